@@ -2,6 +2,7 @@
 
 #include "FileUtils.h"
 #include "Log.h"
+#include "NotificationCenter.h"
 
 #include <cstdio>
 #include <fstream>
@@ -67,9 +68,7 @@ void VELDO_Bridge::setSelectorOnOrientationChanged(engine::Ref* target, Selector
 }
 
 void VELDO_Bridge::postNotificationDispatchAsync(const std::string& name, engine::Ref* object) {
-    // TODO(bridge): post through the engine's notification centre once it is in the engine.
-    (void)name;
-    (void)object;
+    engine::NotificationCenter::getInstance().postNotification(name, object);
 }
 
 void VELDO_Bridge::initTracking() {

@@ -1,6 +1,7 @@
 #include "VELDO_Bridge.h"
 
 #include "FileUtils.h"
+#include "NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,19 @@ TEST(VELDO_Bridge, SelectorsAreSetAndClearedByTheirSetters) {
     EXPECT_EQ(receiver.calls, 1);
     EXPECT_FALSE(bridge.getVideoTouchedSelector().isSet());
     EXPECT_FALSE(bridge.getImageOnMainViewClickedSelector().isSet());
+}
+
+TEST(VELDO_Bridge, PostNotificationDispatchAsyncDeliversBeforeItReturns) {
+    auto& center = engine::NotificationCenter::getInstance();
+    VELDO_Bridge bridge;
+    Receiver receiver;
+    Receiver payload;
+    center.addObserver(&receiver, &Receiver::onEvent, "NOTIFY_ResponseMessage");
+    bridge.postNotificationDispatchAsync("NOTIFY_ResponseMessage", &payload);
+    bridge.postNotificationDispatchAsync("NOTIFY_Facebook", nullptr); // nobody listens: nothing happens
+    EXPECT_EQ(receiver.calls, 1);
+    EXPECT_EQ(receiver.lastSender, &payload);
+    center.removeAllObservers(&receiver);
 }
 
 TEST(VELDO_Bridge, FacebookFriendsAreCopiedSoTheCallerKeepsItsMap) {
