@@ -1,0 +1,43 @@
+#include "VELDO_Network.h"
+
+#include "VELDO_Bridge.h"
+
+VELDO_Network* VELDO_Network::sharedInstance() {
+    static VELDO_Network* instance = new VELDO_Network; // never destroyed: workers may be downloading at exit
+    return instance;
+}
+
+bool VELDO_Network::checkConnection() {
+    return VELDO_Bridge::sharedBridge()->getConnectionStatus() != 0;
+}
+
+std::optional<std::string> VELDO_Network::downloadToMemory(const char* url) {
+    engine::HttpRequest request;
+    request.url = url ? url : "";
+    request.userAgent = kUserAgent;
+    request.tag = "VELDO_Network";
+    const engine::HttpResponse response = engine::HttpClient::perform(request, getSettings());
+    if (response.getFailure() == engine::HttpFailure::OutOfMemory) {
+        // The download fails and the app goes on; the platform still hears about it.
+        VELDO_Bridge::sharedBridge()->trackEvent("Error", "VELDO_Network", "WriteMemoryCallback NULL", 0);
+    }
+    if (!response.isSucceed()) return std::nullopt;
+    return response.getResponseData();
+}
+
+std::unique_ptr<VELDO_OdsReader> VELDO_Network::loadFileODSFromURL(const char* url) {
+    const auto body = downloadToMemory(url);
+    if (!body) return std::make_unique<VELDO_OdsReader>(nullptr, 0);
+    return std::make_unique<VELDO_OdsReader>(reinterpret_cast<const unsigned char*>(body->data()),
+                                             static_cast<long>(body->size()));
+}
+
+void VELDO_Network::setSettings(const engine::HttpSettings& settings) {
+    std::lock_guard lock(m_mutex);
+    m_settings = settings;
+}
+
+engine::HttpSettings VELDO_Network::getSettings() const {
+    std::lock_guard lock(m_mutex);
+    return m_settings;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "VELDO_OdsReader.h"
+
+#include "HttpClient.h"
+#include "Ref.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+/// Whether the device is online, and blocking downloads into memory for the download workers
+/// (pictures, the spreadsheet of app descriptions). Each download has its own libcurl handle, so
+/// workers and the main thread may download at once. A download fails, rather than delivering a
+/// partial or error body, on a non-2xx status, a timeout, a body over the cap, an address that is
+/// not http or https, or a TLS peer that does not verify. Never destroyed.
+class VELDO_Network : public engine::Ref {
+public:
+    static constexpr const char* kUserAgent = "libcurl-agent/1.0";
+
+    static VELDO_Network* sharedInstance();
+
+    /// True when the platform reports a connection. Every online action asks it first.
+    [[nodiscard]] bool checkConnection();
+
+    /// The downloaded body, or nothing when the download failed. Blocks; for worker threads.
+    [[nodiscard]] std::optional<std::string> downloadToMemory(const char* url);
+    /// A reader over the downloaded spreadsheet; one with no tables when the download failed.
+    [[nodiscard]] std::unique_ptr<VELDO_OdsReader> loadFileODSFromURL(const char* url);
+
+    /// Timeouts, body cap and CA bundle of the downloads (any thread).
+    void setSettings(const engine::HttpSettings& settings);
+    [[nodiscard]] engine::HttpSettings getSettings() const;
+
+private:
+    VELDO_Network() = default;
+
+    mutable std::mutex m_mutex;
+    engine::HttpSettings m_settings;
+};

@@ -1,0 +1,113 @@
+#include "VELDO_Network.h"
+
+#include "LoopbackHttpServer.h"
+#include "OdsFixture.h"
+#include "ZipFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kSheet = test::makeOdsContent({{"App Descriptions", {{"key", "en"}, {"app_one", "One"}}}});
+
+// Network settings for one test, put back afterwards.
+class ScopedSettings {
+public:
+    explicit ScopedSettings(const engine::HttpSettings& settings) : m_saved(VELDO_Network::sharedInstance()->getSettings()) {
+        VELDO_Network::sharedInstance()->setSettings(settings);
+    }
+    ~ScopedSettings() { VELDO_Network::sharedInstance()->setSettings(m_saved); }
+
+private:
+    engine::HttpSettings m_saved;
+};
+
+TEST(VELDO_Network, DownloadsTheSpreadsheetIntoAReader) {
+    const auto zipped = test::makeZip({{"content.xml", kSheet}});
+    std::mutex mutex;
+    std::string userAgent;
+    test::LoopbackHttpServer server;
+    server.server().Get("/storevyra/AppDescriptionsTraduzioni.ods", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            userAgent = req.get_header_value("User-Agent");
+        }
+        res.set_content(std::string(zipped.begin(), zipped.end()), "application/vnd.oasis.opendocument.spreadsheet");
+    });
+    server.start();
+
+    auto reader = VELDO_Network::sharedInstance()->loadFileODSFromURL(server.url("/storevyra/AppDescriptionsTraduzioni.ods").c_str());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetTablesList(), (std::vector<std::string>{"App Descriptions"}));
+    EXPECT_EQ(reader->GetCellValue("App Descriptions", 2, 2), "One");
+    EXPECT_EQ(reader->getContent(), kSheet);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(userAgent, "libcurl-agent/1.0");
+}
+
+TEST(VELDO_Network, FailedDownloadsGiveNothingAndEndNothing) {
+    const auto tls = test::SelfSignedCertificate::make();
+    test::LoopbackHttpServer plain;
+    test::LoopbackHttpServer secure(tls);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    auto serveSheet = [](const httplib::Request&, httplib::Response& res) { res.set_content(kSheet, "text/xml"); };
+    plain.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content(kSheet, "text/xml"); // an error page that would parse: it must not be used
+    });
+    plain.server().Get("/large", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(test::makeOdsContent({{"App Descriptions", {{std::string(8192, 'x')}}}}), "text/xml");
+    });
+    // The body of unknown length grows past the cap piece by piece.
+    plain.server().Get("/large-chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/xml", [](size_t, httplib::DataSink& sink) {
+            const std::string piece(1024, 'y');
+            for (int i = 0; i < 16; ++i) {
+                if (!sink.write(piece.data(), piece.size())) return false;
+            }
+            sink.done();
+            return true;
+        });
+    });
+    // Holds its reply until the test lets it go, or 10 s at most, so the server always ends.
+    plain.server().Get("/stall", [&](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, 10s, [&] { return release; });
+        serveSheet(req, res);
+    });
+    secure.server().Get("/sheet", serveSheet);
+    plain.start();
+    secure.start();
+
+    engine::HttpSettings settings;
+    settings.connectTimeoutMs = 5'000;
+    settings.transferTimeoutMs = 300;
+    settings.maxBodyBytes = 4096;
+    ScopedSettings scoped(settings);
+    const std::vector<std::string> urls = {plain.url("/missing"), plain.url("/large"), plain.url("/large-chunked"),
+                                           plain.url("/stall"), secure.url("/sheet")};
+    for (const auto& url : urls) {
+        EXPECT_FALSE(VELDO_Network::sharedInstance()->downloadToMemory(url.c_str())) << url;
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    // The same failures through the reader: no tables.
+    for (const auto& url : {urls[0], urls[1], urls[4]}) {
+        EXPECT_TRUE(VELDO_Network::sharedInstance()->loadFileODSFromURL(url.c_str())->getTables().empty()) << url;
+    }
+}
+
+} // namespace
