@@ -10,8 +10,8 @@
 
 /// The app catalogue read from its JSON document (the cached reply or the packaged default): the
 /// sections in display order, each app joined by name with the picture that fits the section.
-/// Every member's type is checked; a member of the wrong type takes its default. Any thread: the
-/// panel reads it on the main thread, the picture worker on its own.
+/// Every member's type is checked; a member of the wrong type takes its default. An instance
+/// belongs to one thread at a time (the panel's, or a picture worker's).
 ///
 ///     VELDO_Vyra_Store_Config catalogue;
 ///     if (catalogue.deserialize(path.c_str()))

@@ -110,16 +110,18 @@ TEST_F(VELDO_AdvManagerLists, AdvListIsEmptyWhenTheCacheIsMissingOrCorrupt) {
     }
 }
 
-TEST_F(VELDO_AdvManagerLists, AdvListReadsMissingElementsAsEmptyAndZero) {
+TEST_F(VELDO_AdvManagerLists, AdvListReadsMissingElementsAsEmptyAndZeroAndTextsWhole) {
     writeCached(VELDO_AdvManager::kAdvListFile,
                 "<listAdvRoot><arrayAdv><advItem><name>com.maker.one</name><img>a.png</img>"
-                "<link_Android>market://one</link_Android><id>seven</id></advItem></arrayAdv></listAdvRoot>");
+                "<link_Android><![CDATA[market://one?a=1&b=2]]></link_Android><id>seven</id></advItem>"
+                "</arrayAdv></listAdvRoot>");
     manager()->loadAdvList();
     ASSERT_EQ(manager()->getListAdv().size(), 1u);
     const VELDO_Adv& adv = *manager()->getListAdv().front();
     EXPECT_EQ(adv.getIdObj(), 0);
     EXPECT_EQ(adv.getDisplayTime(), 0);
     EXPECT_EQ(adv.getLinkIos(), "");
+    EXPECT_EQ(adv.getLinkAndroid(), "market://one?a=1&b=2");
     EXPECT_EQ(adv.getFileName(), "com.maker.one.png");
 }
 
