@@ -9,3 +9,14 @@ add_custom_command(
     DEPENDS ${pack_sources}
     COMMENT "Building the placeholder asset pack")
 add_custom_target(pack ALL DEPENDS ${PIMBORA_PACK_DIR}/.stamp)
+
+# Sounds: silent MP3 files of the lengths in assets/sounds.txt, written by tools/soundgen.
+add_executable(soundgen ${CMAKE_SOURCE_DIR}/tools/soundgen/main.cpp)
+add_custom_command(
+    OUTPUT ${PIMBORA_PACK_DIR}/.sounds.stamp
+    COMMAND soundgen ${CMAKE_SOURCE_DIR}/assets/sounds.txt ${PIMBORA_PACK_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${PIMBORA_PACK_DIR}/.sounds.stamp
+    DEPENDS soundgen ${CMAKE_SOURCE_DIR}/assets/sounds.txt
+    COMMENT "Writing the placeholder sounds")
+add_custom_target(pack_sounds DEPENDS ${PIMBORA_PACK_DIR}/.sounds.stamp)
+add_dependencies(pack pack_sounds)
