@@ -27,6 +27,13 @@ private:
     unsigned m_referenceCount = 1;
 };
 
+/// Member functions of engine objects, called by the scheduler and by call-function actions.
+/// A member function of a derived class is turned into one with `static_cast`; the engine's
+/// templates (Node::schedule, CallFunc::create) do that for you.
+using SEL_SCHEDULE = void (Ref::*)(float dt);
+using SEL_CallFunc = void (Ref::*)();
+using SEL_CallFuncN = void (Ref::*)(Ref* sender);
+
 /// Holds the references handed over by `autorelease` until the end of the frame.
 class AutoreleasePool {
 public:

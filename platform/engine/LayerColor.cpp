@@ -1,0 +1,46 @@
+#include "LayerColor.h"
+
+#include "Director.h"
+
+namespace engine {
+
+namespace {
+LayerColor* finish(LayerColor* layer, bool ok) {
+    if (!ok) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+} // namespace
+
+LayerColor* LayerColor::create() {
+    auto* layer = new LayerColor();
+    return finish(layer, layer->init());
+}
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    const Size win = Director::getInstance()->getWinSize();
+    return create(color, win.width, win.height);
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    auto* layer = new LayerColor();
+    return finish(layer, layer->initWithColor(color, width, height));
+}
+
+bool LayerColor::init() {
+    const Size win = Director::getInstance()->getWinSize();
+    return initWithColor(Color4B{0, 0, 0, 0}, win.width, win.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    if (!Layer::init()) return false;
+    setContentSize(Size{width, height});
+    setColor(Color3B{color.r, color.g, color.b});
+    setOpacity(color.a);
+    return true;
+}
+
+} // namespace engine

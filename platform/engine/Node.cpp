@@ -1,0 +1,491 @@
+#include "Node.h"
+
+#include "Action.h"
+#include "ActionManager.h"
+#include "Director.h"
+#include "EventDispatcher.h"
+#include "Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace engine {
+
+namespace {
+std::uint64_t g_nextOrderOfArrival = 0;
+
+// Children are iterated over a retained snapshot, so callbacks may add or remove nodes meanwhile.
+std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
+    return {children.begin(), children.end()};
+}
+
+uint8_t scaleByte(uint8_t value, uint8_t factor) {
+    return static_cast<uint8_t>((static_cast<unsigned>(value) * factor + 127u) / 255u);
+}
+} // namespace
+
+Node* Node::create() {
+    auto* node = new Node();
+    if (!node->init()) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+Node::Node() = default;
+
+bool Node::init() { return true; }
+
+Node::~Node() {
+    Director* director = Director::getInstance();
+    director->getActionManager()->removeAllActionsFromTarget(this);
+    director->getScheduler()->unscheduleAllForTarget(this);
+    director->getEventDispatcher()->removeEventListenersForTarget(this);
+    for (Node* child : m_children) {
+        child->m_parent = nullptr;
+        child->release();
+    }
+}
+
+// ---- transform ----
+
+void Node::setPosition(const Vec2& position) {
+    m_position = position;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    m_anchorPoint = anchor;
+    markTransformDirty();
+}
+
+Vec2 Node::getAnchorPointInPoints() const {
+    return {m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height};
+}
+
+void Node::setContentSize(const Size& size) {
+    m_contentSize = size;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) { setScale(scale, scale); }
+
+void Node::setScale(float scaleX, float scaleY) {
+    setScaleX(scaleX);
+    setScaleY(scaleY);
+}
+
+void Node::setScaleX(float scaleX) {
+    m_scaleX = scaleX;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scaleY) {
+    m_scaleY = scaleY;
+    markTransformDirty();
+}
+
+float Node::getScale() const { return m_scaleX; }
+
+void Node::setRotation(float degrees) {
+    m_rotation = degrees;
+    markTransformDirty();
+}
+
+void Node::setSkewX(float degrees) {
+    m_skewX = degrees;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float degrees) {
+    m_skewY = degrees;
+    markTransformDirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    m_ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+const AffineTransform& Node::getNodeToParentTransform() const {
+    if (!m_transformDirty) return m_transform;
+    constexpr float kDegToRad = std::numbers::pi_v<float> / 180.f;
+    // Clockwise-positive degrees in a y-up space: the mathematical angle is the negative.
+    const float radians = -m_rotation * kDegToRad;
+    const float cosR = std::cos(radians), sinR = std::sin(radians);
+    AffineTransform rotateScale{cosR * m_scaleX, sinR * m_scaleX, -sinR * m_scaleY, cosR * m_scaleY, 0.f, 0.f};
+    AffineTransform t = rotateScale;
+    if (m_skewX != 0.f || m_skewY != 0.f) {
+        AffineTransform skew{1.f, std::tan(m_skewY * kDegToRad), std::tan(m_skewX * kDegToRad), 1.f, 0.f, 0.f};
+        t = skew.concat(rotateScale);
+    }
+    // Scale, rotation and skew act around the anchor; the anchor sits at the position, unless the
+    // node is placed by its bottom-left corner.
+    const Vec2 anchor = getAnchorPointInPoints();
+    const Vec2 movedAnchor = t.apply(anchor) - Vec2{t.tx, t.ty};
+    const Vec2 placedAnchor = m_ignoreAnchorPointForPosition ? m_position + anchor : m_position;
+    t.tx = placedAnchor.x - movedAnchor.x;
+    t.ty = placedAnchor.y - movedAnchor.y;
+    m_transform = t;
+    m_transformDirty = false;
+    return m_transform;
+}
+
+AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().invert(); }
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = m_parent; p; p = p->m_parent) t = p->getNodeToParentTransform().concat(t);
+    return t;
+}
+
+AffineTransform Node::getWorldToNodeTransform() const {
+    const AffineTransform world = getNodeToWorldTransform();
+    const float det = world.a * world.d - world.b * world.c;
+    const AffineTransform inverse = world.invert();
+    const bool finite = std::isfinite(inverse.a) && std::isfinite(inverse.b) && std::isfinite(inverse.c) &&
+                        std::isfinite(inverse.d) && std::isfinite(inverse.tx) && std::isfinite(inverse.ty);
+    if (det == 0.f || !finite) {
+        // NOTE: a node at scale 0 has no inverse; sending every point far away keeps hit tests "outside".
+        constexpr float kFar = -std::numeric_limits<float>::max();
+        return {0.f, 0.f, 0.f, 0.f, kFar, kFar};
+    }
+    return inverse;
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().apply(Rect{0.f, 0.f, m_contentSize.width, m_contentSize.height});
+}
+
+// ---- opacity and colour ----
+
+uint8_t Node::parentDisplayedOpacity() const {
+    return m_parent && m_parent->m_cascadeOpacity ? m_parent->m_displayedOpacity : uint8_t{255};
+}
+
+Color3B Node::parentDisplayedColor() const {
+    return m_parent && m_parent->m_cascadeColor ? m_parent->m_displayedColor : Color3B::WHITE;
+}
+
+void Node::setOpacity(uint8_t opacity) {
+    m_opacity = opacity;
+    updateDisplayedOpacity(parentDisplayedOpacity());
+}
+
+void Node::setColor(const Color3B& color) {
+    m_color = color;
+    updateDisplayedColor(parentDisplayedColor());
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    m_displayedOpacity = scaleByte(m_opacity, parentOpacity);
+    if (!m_cascadeOpacity) return;
+    for (Node* child : m_children) child->updateDisplayedOpacity(m_displayedOpacity);
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    m_displayedColor = {scaleByte(m_color.r, parentColor.r), scaleByte(m_color.g, parentColor.g),
+                        scaleByte(m_color.b, parentColor.b)};
+    if (!m_cascadeColor) return;
+    for (Node* child : m_children) child->updateDisplayedColor(m_displayedColor);
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    m_cascadeOpacity = enabled;
+    for (Node* child : m_children) child->updateDisplayedOpacity(enabled ? m_displayedOpacity : uint8_t{255});
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    m_cascadeColor = enabled;
+    for (Node* child : m_children) child->updateDisplayedColor(enabled ? m_displayedColor : Color3B::WHITE);
+}
+
+// ---- children ----
+
+void Node::setLocalZOrder(int z) {
+    if (!m_parent) {
+        m_localZOrder = z;
+        return;
+    }
+    // A re-ordered node arrives anew: it goes on top of the siblings that share its new z.
+    auto& siblings = m_parent->m_children;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end()) siblings.erase(it);
+    m_parent->insertChild(this, z);
+}
+
+void Node::insertChild(Node* child, int localZOrder) {
+    child->m_localZOrder = localZOrder;
+    child->m_orderOfArrival = ++g_nextOrderOfArrival;
+    // The newest arrival goes after every sibling of the same or lower z.
+    auto at = std::upper_bound(m_children.begin(), m_children.end(), localZOrder,
+                               [](int z, const Node* n) { return z < n->m_localZOrder; });
+    m_children.insert(at, child);
+}
+
+void Node::addChild(Node* child) { addChild(child, child ? child->m_localZOrder : 0); }
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child || child == this) {
+        logWarning("NODE: addChild given no child, or the node itself");
+        return;
+    }
+    if (child->m_parent) {
+        logWarning("NODE: addChild given a child that already has a parent");
+        assert(false && "child already has a parent");
+        return;
+    }
+    child->retain();
+    insertChild(child, localZOrder);
+    child->m_parent = this;
+    child->markTransformDirty();
+    child->updateDisplayedOpacity(parentOpacityForChildren());
+    child->updateDisplayedColor(parentColorForChildren());
+    if (m_running) {
+        child->onEnter();
+        if (m_enterTransitionFinished && child->m_parent == this) child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (child) child->setTag(tag);
+    addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (child) child->setName(name);
+    addChild(child, localZOrder);
+}
+
+uint8_t Node::parentOpacityForChildren() const { return m_cascadeOpacity ? m_displayedOpacity : uint8_t{255}; }
+
+Color3B Node::parentColorForChildren() const { return m_cascadeColor ? m_displayedColor : Color3B::WHITE; }
+
+void Node::detachChild(Node* child, bool cleanup) {
+    RefPtr<Node> keep(child);
+    // NOTE: the exit callbacks run while the parent is still set; overrides hand things back to it.
+    if (m_running && child->m_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end()) return; // a callback removed it already
+    m_children.erase(it);
+    child->m_parent = nullptr;
+    child->markTransformDirty();
+    child->updateDisplayedOpacity(255);
+    child->updateDisplayedColor(Color3B::WHITE);
+    child->release();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child || child->m_parent != this) return;
+    detachChild(child, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) {
+        removeChild(child, cleanup);
+    } else {
+        logWarning("NODE: removeChildByTag found no child with tag " + std::to_string(tag));
+    }
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this) detachChild(child.get(), cleanup);
+    }
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (m_parent) m_parent->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : m_children) {
+        if (child->m_tag == tag) return child;
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* child : m_children) {
+        if (child->m_name == name) return child;
+    }
+    return nullptr;
+}
+
+// ---- life cycle ----
+
+void Node::onEnter() {
+    m_running = true;
+    m_enterTransitionFinished = false;
+    resume();
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this && !child->m_running) child->onEnter();
+    }
+}
+
+void Node::onEnterTransitionDidFinish() {
+    m_enterTransitionFinished = true;
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this) child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::onExitTransitionDidStart() {
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this) child->onExitTransitionDidStart();
+    }
+}
+
+void Node::onExit() {
+    pause();
+    m_running = false;
+    m_enterTransitionFinished = false;
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this && child->m_running) child->onExit();
+    }
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    getEventDispatcher()->removeEventListenersForTarget(this);
+    for (const RefPtr<Node>& child : snapshot(m_children)) {
+        if (child->m_parent == this) child->cleanup();
+    }
+}
+
+// ---- drawing ----
+
+void Node::draw(Renderer&, const AffineTransform&) {}
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!m_visible) return;
+    const AffineTransform world = parentToWorld.concat(getNodeToParentTransform());
+    std::size_t i = 0;
+    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) m_children[i]->visit(renderer, world);
+    draw(renderer, world);
+    for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, world);
+}
+
+// ---- actions ----
+
+Action* Node::runAction(Action* action) {
+    if (!action) {
+        logWarning("NODE: runAction given no action");
+        return nullptr;
+    }
+    Director::getInstance()->getActionManager()->addAction(action, this, !m_running);
+    return action;
+}
+
+void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+
+void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
+
+void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+
+Action* Node::getActionByTag(int tag) const {
+    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+}
+
+std::size_t Node::getNumberOfRunningActions() const {
+    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
+
+// ---- scheduling ----
+
+Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+
+EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    getScheduler()->scheduleUpdate(
+        [this](float dt) {
+            RefPtr<Node> keep(this); // an update may remove and release its own node
+            update(dt);
+        },
+        this, priority, !m_running);
+}
+
+void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
+
+void Node::update(float) {}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned repeat, float delay) {
+    getScheduler()->schedule(selector, this, interval, repeat, delay, !m_running);
+}
+
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.f, 0, delay); }
+
+void Node::unschedule(SEL_SCHEDULE selector) { getScheduler()->unschedule(selector, this); }
+
+bool Node::isScheduled(SEL_SCHEDULE selector) const { return getScheduler()->isScheduled(selector, this); }
+
+void Node::schedule(const Scheduler::Callback& callback, const std::string& key) {
+    schedule(callback, 0.f, Scheduler::REPEAT_FOREVER, 0.f, key);
+}
+
+void Node::schedule(const Scheduler::Callback& callback, float interval, const std::string& key) {
+    schedule(callback, interval, Scheduler::REPEAT_FOREVER, 0.f, key);
+}
+
+void Node::schedule(const Scheduler::Callback& callback, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+    if (!callback) return;
+    getScheduler()->schedule(
+        [this, callback](float dt) {
+            RefPtr<Node> keep(this);
+            callback(dt);
+        },
+        this, interval, repeat, delay, !m_running, key);
+}
+
+void Node::scheduleOnce(const Scheduler::Callback& callback, float delay, const std::string& key) {
+    schedule(callback, 0.f, 0, delay, key);
+}
+
+void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
+
+bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
+
+void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
+
+void Node::pause() {
+    Director* director = Director::getInstance();
+    director->getScheduler()->pauseTarget(this);
+    director->getActionManager()->pauseTarget(this);
+    director->getEventDispatcher()->pauseEventListenersForTarget(this);
+}
+
+void Node::resume() {
+    Director* director = Director::getInstance();
+    director->getScheduler()->resumeTarget(this);
+    director->getActionManager()->resumeTarget(this);
+    director->getEventDispatcher()->resumeEventListenersForTarget(this);
+}
+
+} // namespace engine

@@ -1,0 +1,195 @@
+#include "Action.h"
+#include "Application.h"
+#include "Director.h"
+#include "EngineReset.h"
+#include "EventDispatcher.h"
+#include "GLView.h"
+#include "MainThreadQueue.h"
+#include "Scene.h"
+#include "TransitionScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+class DirectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetEngineState();
+        m_view = GLView::createWithRect("test", Rect{0, 0, 800, 600});
+        director()->setOpenGLView(m_view);
+    }
+    void TearDown() override { resetEngineState(); }
+    static Director* director() { return Director::getInstance(); }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) director()->mainLoop(kDt);
+    }
+
+    GLView* m_view = nullptr;
+    std::vector<std::string> m_log; // outlives the reset in TearDown, which destroys the scenes
+};
+
+/// A scene that logs its life-cycle callbacks under a name.
+class LoggingScene : public Scene {
+public:
+    static LoggingScene* create(std::vector<std::string>* log, std::string name) {
+        auto* s = new LoggingScene();
+        s->m_log = log;
+        s->m_label = std::move(name);
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    ~LoggingScene() override { m_log->push_back(m_label + ".destroyed"); }
+    void onEnter() override {
+        m_log->push_back(m_label + ".enter");
+        Scene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        m_log->push_back(m_label + ".entered");
+        Scene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        m_log->push_back(m_label + ".exitStart");
+        Scene::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        m_log->push_back(m_label + ".exit");
+        Scene::onExit();
+    }
+    void update(float) override { m_log->push_back("update"); }
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+    std::string m_label;
+};
+
+class LoggingAction : public FiniteTimeAction {
+public:
+    explicit LoggingAction(std::vector<std::string>* log) : m_log(log) { autorelease(); }
+    void step(float) override { m_log->push_back("action"); }
+    bool isDone() const override { return false; }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class LoggingDispatcher : public EventDispatcher {
+public:
+    explicit LoggingDispatcher(std::vector<std::string>* log) : m_log(log) { autorelease(); }
+    void dispatchInput(const std::vector<InputEvent>& events) override {
+        for (const InputEvent& e : events) {
+            m_log->push_back("input " + std::to_string(static_cast<int>(e.location.x)));
+        }
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class Dying : public Ref {
+public:
+    explicit Dying(std::vector<std::string>* log) : m_log(log) {}
+    ~Dying() override { m_log->push_back("pool"); }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+TEST_F(DirectorTest, FrameRunsSwapInputActionsUpdatesTimersQueueDrawPoolInOrder) {
+    std::vector<std::string>& log = m_log;
+    director()->setEventDispatcher(new LoggingDispatcher(&log));
+    director()->setDrawFunction([&log](Scene&) { log.push_back("draw"); });
+    LoggingScene* scene = LoggingScene::create(&log, "scene");
+    scene->runAction(new LoggingAction(&log)); // waits until the scene enters
+    scene->scheduleUpdate();
+    scene->schedule([&log](float) { log.push_back("timer"); }, "timer");
+    director()->runWithScene(scene);
+    EXPECT_TRUE(log.empty()) << "nothing happens inside runWithScene";
+
+    m_view->queueInput(InputEvent{InputEvent::Kind::TouchBegan, 1, Vec2{12, 5}, 0});
+    MainThreadQueue::shared().post([&log] { log.push_back("queue"); });
+    (new Dying(&log))->autorelease();
+    director()->requestDraw();
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"scene.enter", "scene.entered", "input 12", "action", "update", "timer",
+                                             "queue", "draw", "pool"}));
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"action", "update", "timer"})) << "drawing only when asked";
+    EXPECT_EQ(director()->getTotalFrames(), 2u);
+}
+
+TEST_F(DirectorTest, ReplaceTakesEffectAtTheNextFrame) {
+    std::vector<std::string>& log = m_log;
+    director()->runWithScene(LoggingScene::create(&log, "a"));
+    frames(1);
+    log.clear();
+    LoggingScene* b = LoggingScene::create(&log, "b");
+    director()->replaceScene(b);
+    EXPECT_TRUE(log.empty());
+    EXPECT_NE(director()->getRunningScene(), b);
+    frames(1);
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "a.exit", "a.destroyed", "b.enter", "b.entered"}));
+}
+
+TEST_F(DirectorTest, TransitionFiresTheCallbacksOfARealOne) {
+    std::vector<std::string>& log = m_log;
+    director()->runWithScene(LoggingScene::create(&log, "a"));
+    frames(1);
+    log.clear();
+    LoggingScene* b = LoggingScene::create(&log, "b");
+    director()->replaceScene(TransitionFade::create(0.5f, b, Color3B::WHITE));
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "b.enter"}));
+    frames(28); // 29 frames of 1/60 s: still under way
+    EXPECT_EQ(log.size(), 2u);
+    frames(1); // the 30th frame ends it
+    EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "b.enter", "a.exit", "a.destroyed"}));
+    frames(1); // the next frame puts the new scene in its place
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_EQ(log.back(), "b.entered");
+    EXPECT_EQ(log.size(), 5u);
+}
+
+TEST_F(DirectorTest, EndTearsTheSceneDownAtTheNextFrame) {
+    std::vector<std::string>& log = m_log;
+    director()->runWithScene(LoggingScene::create(&log, "a"));
+    frames(1);
+    director()->end();
+    EXPECT_TRUE(director()->isEndRequested());
+    frames(1);
+    EXPECT_TRUE(director()->hasEnded());
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    EXPECT_EQ(log.back(), "a.destroyed");
+}
+
+TEST_F(DirectorTest, DesignResolutionWithNoBorderCropsAndConvertsTouches) {
+    m_view->setFrameSize(1600, 900);
+    m_view->setDesignResolutionSize(800, 600, ResolutionPolicy::NO_BORDER);
+    EXPECT_EQ(director()->getWinSize(), (Size{800, 600}));
+    EXPECT_EQ(director()->getVisibleSize(), (Size{800, 450}));
+    EXPECT_EQ(director()->getVisibleOrigin(), (Vec2{0, 75}));
+    m_view->queueInput(InputEvent{InputEvent::Kind::TouchBegan, 0, Vec2{800, 450}, 0});
+    const std::vector<InputEvent> queued = m_view->takeQueuedInput();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].location, (Vec2{400, 300}));
+}
+
+TEST_F(DirectorTest, ResetRestoresTheSdkLevelAndEmptiesTheFrame) {
+    Application::setAndroidSdkLevel(22);
+    MainThreadQueue::shared().post([] { FAIL() << "a reset drops queued work"; });
+    resetEngineState();
+    EXPECT_EQ(Application::getAndroidSdkLevel(), Application::DEFAULT_ANDROID_SDK_LEVEL);
+    director()->mainLoop(kDt);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "Director.h"
+#include "EngineReset.h"
+#include "GLView.h"
+#include "Layer.h"
+#include "Node.h"
+#include "Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+class NodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetEngineState();
+        Director::getInstance()->setOpenGLView(GLView::createWithRect("test", Rect{0, 0, 800, 600}));
+    }
+    void TearDown() override { resetEngineState(); }
+
+    /// Starts a scene so that nodes added to it run.
+    Scene* runScene() {
+        Scene* scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        Director::getInstance()->mainLoop(1.f / 60.f);
+        return scene;
+    }
+};
+
+/// Records its life-cycle callbacks, with whether the parent was still set.
+class Recorder : public Node {
+public:
+    static Recorder* create(std::vector<std::string>* log, std::string name) {
+        auto* r = new Recorder();
+        r->m_log = log;
+        r->m_label = std::move(name);
+        r->init();
+        r->autorelease();
+        return r;
+    }
+    void onEnter() override {
+        m_log->push_back(m_label + ".enter"); // before chaining, so the log reads parent first
+        Node::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        m_log->push_back(m_label + ".entered");
+        Node::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        m_log->push_back(m_label + ".exitStart");
+        Node::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        m_log->push_back(m_label + ".exit" + (getParent() ? "(parent)" : "(orphan)"));
+        Node::onExit();
+    }
+    void cleanup() override {
+        m_log->push_back(m_label + ".cleanup");
+        Node::cleanup();
+    }
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+    std::string m_label;
+};
+
+TEST_F(NodeTest, ChildrenKeepDrawOrderByZThenArrival) {
+    Node* parent = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    Node* d = Node::create();
+    parent->addChild(a, 1);
+    parent->addChild(b, -1);
+    parent->addChild(c, 1);
+    parent->addChild(d, 0);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, d, a, c}));
+    a->setLocalZOrder(1); // re-ordered: arrives again, on top of its equals
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, d, c, a}));
+    a->setTag(7);
+    c->setName("c");
+    EXPECT_EQ(parent->getChildByTag(7), a);
+    EXPECT_EQ(parent->getChildByName("c"), c);
+    parent->removeChildByTag(7);
+    EXPECT_EQ(parent->getChildrenCount(), 3u);
+    EXPECT_EQ(a->getParent(), nullptr);
+}
+
+TEST_F(NodeTest, LifeCycleRunsOverTheSubtreeAndExitSeesTheParent) {
+    std::vector<std::string> log;
+    Scene* scene = runScene();
+    Recorder* outer = Recorder::create(&log, "outer");
+    Recorder* inner = Recorder::create(&log, "inner");
+    outer->addChild(inner);
+    EXPECT_FALSE(inner->isRunning());
+    scene->addChild(outer); // entering a running parent happens inside addChild
+    EXPECT_EQ(log, (std::vector<std::string>{"outer.enter", "inner.enter", "outer.entered", "inner.entered"}));
+    EXPECT_TRUE(inner->isRunning());
+
+    log.clear();
+    outer->retain();
+    outer->removeFromParentAndCleanup(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer.exitStart", "inner.exitStart", "outer.exit(parent)",
+                                             "inner.exit(parent)"}));
+    EXPECT_FALSE(inner->isRunning());
+
+    log.clear();
+    scene->addChild(outer);
+    outer->release();
+    scene->removeAllChildren();
+    EXPECT_EQ(log, (std::vector<std::string>{"outer.enter", "inner.enter", "outer.entered", "inner.entered",
+                                             "outer.exitStart", "inner.exitStart", "outer.exit(parent)",
+                                             "inner.exit(parent)", "outer.cleanup", "inner.cleanup"}));
+}
+
+TEST_F(NodeTest, TransformsHonourAnchorScaleRotationAndParents) {
+    Node* parent = Node::create();
+    parent->setContentSize({100, 50});
+    parent->setAnchorPoint({0.5f, 0.5f});
+    parent->setPosition(50, 25); // its box covers (0,0)-(100,50): its space equals the world's
+    Node* child = Node::create();
+    child->setContentSize({10, 20});
+    child->setAnchorPoint({0.5f, 0.5f});
+    child->setPosition(30, 40);
+    parent->addChild(child);
+
+    EXPECT_EQ(child->getBoundingBox(), (Rect{25, 30, 10, 20}));
+    const Vec2 world = child->convertToWorldSpace({0, 0});
+    EXPECT_NEAR(world.x, 25.f, 1e-4);
+    EXPECT_NEAR(world.y, 30.f, 1e-4);
+
+    child->setScale(2.f);
+    EXPECT_EQ(child->getBoundingBox(), (Rect{20, 20, 20, 40}));
+
+    child->setScale(1.f);
+    child->setRotation(90.f); // clockwise: the box's top-left corner swings to the top-right
+    const Vec2 corner = child->convertToWorldSpace({0, 20});
+    EXPECT_NEAR(corner.x, 40.f, 1e-4);
+    EXPECT_NEAR(corner.y, 45.f, 1e-4);
+    const Vec2 back = child->convertToNodeSpace(corner);
+    EXPECT_NEAR(back.x, 0.f, 1e-4);
+    EXPECT_NEAR(back.y, 20.f, 1e-4);
+
+    child->setScale(0.f); // no inverse: every point lands far outside the box
+    const Vec2 lost = child->convertToNodeSpace({30, 40});
+    EXPECT_FALSE((Rect{0, 0, 10, 20}).containsPoint(lost));
+    EXPECT_TRUE(std::isfinite(lost.x) && std::isfinite(lost.y));
+}
+
+TEST_F(NodeTest, LayersArePlacedByTheirBottomLeftCornerWithTheWindowSize) {
+    Layer* layer = Layer::create();
+    EXPECT_EQ(layer->getContentSize(), (Size{800, 600}));
+    layer->setAnchorPoint({0.5f, 0.5f});
+    layer->setPosition(0, 0);
+    EXPECT_EQ(layer->getBoundingBox(), (Rect{0, 0, 800, 600}));
+}
+
+TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenSwitchedOn) {
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    parent->setOpacity(0);
+    parent->setColor({100, 100, 100});
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+
+    parent->setOpacity(128);
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    child->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    EXPECT_EQ(child->getDisplayedColor(), (Color3B{100, 100, 100}));
+    EXPECT_EQ(child->getOpacity(), 128);
+}
+
+TEST_F(NodeTest, BadChildrenAreRefusedWithoutHarm) {
+    Node* parent = Node::create();
+    Node* other = Node::create();
+    Node* child = Node::create();
+    parent->addChild(nullptr);
+    parent->addChild(parent);
+    parent->addChild(child);
+    parent->removeChild(nullptr);
+    other->removeChild(child); // not its child
+    EXPECT_EQ(child->getParent(), parent);
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+}
+
+} // namespace
