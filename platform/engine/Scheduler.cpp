@@ -73,21 +73,14 @@ void Scheduler::schedule(const Callback& callback, void* target, float intervalS
     if (!callback || !target) return;
     if (Timer* existing = findTimer(target, nullptr, key)) {
         existing->callback = callback;
-        existing->interval = std::max(0.f, intervalSeconds);
-        existing->repeat = repeat;
-        existing->delay = std::max(0.f, delaySeconds);
-        existing->useDelay = existing->delay > 0.0;
-        existing->timesExecuted = 0;
+        configure(*existing, intervalSeconds, repeat, delaySeconds);
         return;
     }
     auto timer = std::make_unique<Timer>();
     timer->target = target;
     timer->key = key;
     timer->callback = callback;
-    timer->interval = std::max(0.f, intervalSeconds);
-    timer->repeat = repeat;
-    timer->delay = std::max(0.f, delaySeconds);
-    timer->useDelay = timer->delay > 0.0;
+    configure(*timer, intervalSeconds, repeat, delaySeconds);
     addTimer(std::move(timer), paused);
 }
 
@@ -100,11 +93,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float intervalSecon
                          float delaySeconds, bool paused) {
     if (!selector || !target) return;
     if (Timer* existing = findTimer(target, selector, {})) {
-        existing->interval = std::max(0.f, intervalSeconds);
-        existing->repeat = repeat;
-        existing->delay = std::max(0.f, delaySeconds);
-        existing->useDelay = existing->delay > 0.0;
-        existing->timesExecuted = 0;
+        configure(*existing, intervalSeconds, repeat, delaySeconds);
         return;
     }
     auto timer = std::make_unique<Timer>();
@@ -114,11 +103,17 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float intervalSecon
         RefPtr<Ref> keep(target); // the call may remove and release its own target
         (target->*selector)(dt);
     };
-    timer->interval = std::max(0.f, intervalSeconds);
-    timer->repeat = repeat;
-    timer->delay = std::max(0.f, delaySeconds);
-    timer->useDelay = timer->delay > 0.0;
+    configure(*timer, intervalSeconds, repeat, delaySeconds);
     addTimer(std::move(timer), paused);
+}
+
+void Scheduler::configure(Timer& timer, float intervalSeconds, unsigned repeat, float delaySeconds) {
+    // Keeps `elapsed`: an update in place must not shift the rhythm.
+    timer.interval = std::max(0.f, intervalSeconds);
+    timer.repeat = repeat;
+    timer.delay = std::max(0.f, delaySeconds);
+    timer.useDelay = timer.delay > 0.0;
+    timer.timesExecuted = 0;
 }
 
 void Scheduler::addTimer(std::unique_ptr<Timer> timer, bool paused) {

@@ -70,6 +70,7 @@ private:
     TargetState& stateFor(void* target, bool pausedIfNew);
     [[nodiscard]] const TargetState* findState(const void* target) const;
     Timer* findTimer(const void* target, SEL_SCHEDULE selector, const std::string& key) const;
+    static void configure(Timer& timer, float intervalSeconds, unsigned repeat, float delaySeconds);
     void addTimer(std::unique_ptr<Timer> timer, bool paused);
     void killTimer(Timer& timer);
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
