@@ -91,23 +91,28 @@ TEST(VELDO_Network, FailedDownloadsGiveNothingAndEndNothing) {
 
     engine::HttpSettings settings;
     settings.connectTimeoutMs = 5'000;
-    settings.transferTimeoutMs = 300;
+    settings.transferTimeoutMs = 10'000;
     settings.maxBodyBytes = 4096;
-    ScopedSettings scoped(settings);
     const std::vector<std::string> urls = {plain.url("/missing"), plain.url("/large"), plain.url("/large-chunked"),
-                                           plain.url("/stall"), secure.url("/sheet")};
-    for (const auto& url : urls) {
-        EXPECT_FALSE(VELDO_Network::sharedInstance()->downloadToMemory(url.c_str())) << url;
+                                           secure.url("/sheet")};
+    {
+        ScopedSettings scoped(settings);
+        for (const auto& url : urls) {
+            EXPECT_FALSE(VELDO_Network::sharedInstance()->downloadToMemory(url.c_str())) << url;
+            // The same failure through the reader: no tables.
+            EXPECT_TRUE(VELDO_Network::sharedInstance()->loadFileODSFromURL(url.c_str())->getTables().empty()) << url;
+        }
+    }
+    settings.transferTimeoutMs = 300;
+    {
+        ScopedSettings scoped(settings);
+        EXPECT_TRUE(VELDO_Network::sharedInstance()->loadFileODSFromURL(plain.url("/stall").c_str())->getTables().empty());
     }
     {
         std::lock_guard lock(mutex);
         release = true;
     }
     released.notify_all();
-    // The same failures through the reader: no tables.
-    for (const auto& url : {urls[0], urls[1], urls[4]}) {
-        EXPECT_TRUE(VELDO_Network::sharedInstance()->loadFileODSFromURL(url.c_str())->getTables().empty()) << url;
-    }
 }
 
 } // namespace

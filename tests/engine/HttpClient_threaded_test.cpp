@@ -134,19 +134,20 @@ TEST(HttpClient, ReportsFailedTransfersWithoutABody) {
         std::string url;
         engine::HttpFailure failure;
         long status;
+        long transferTimeoutMs;  // short only where the timeout is the point
     };
     const std::vector<Row> rows = {
-        {plain.url("/missing"), engine::HttpFailure::Status, 404},
-        {plain.url("/big"), engine::HttpFailure::TooLarge, 200},
-        {plain.url("/stall"), engine::HttpFailure::Timeout, 0},
-        {secure.url("/hello"), engine::HttpFailure::Tls, 0},
+        {plain.url("/missing"), engine::HttpFailure::Status, 404, 10'000},
+        {plain.url("/big"), engine::HttpFailure::TooLarge, 200, 10'000},
+        {plain.url("/stall"), engine::HttpFailure::Timeout, 0, 300},
+        {secure.url("/hello"), engine::HttpFailure::Tls, 0, 10'000},
     };
     engine::HttpSettings settings = quickSettings();
     settings.maxBodyBytes = 1024;
-    settings.transferTimeoutMs = 300;
     for (const auto& row : rows) {
         engine::HttpRequest request;
         request.url = row.url;
+        settings.transferTimeoutMs = row.transferTimeoutMs;
         const auto response = engine::HttpClient::perform(request, settings);
         EXPECT_FALSE(response.isSucceed()) << row.url;
         EXPECT_EQ(response.getFailure(), row.failure) << row.url << ": " << response.getErrorBuffer();
