@@ -25,6 +25,16 @@ std::optional<std::string> VELDO_Network::downloadToMemory(const char* url) {
     return response.getResponseData();
 }
 
+engine::RefPtr<engine::Image> VELDO_Network::loadImageFromURL(const char* url) {
+    engine::RefPtr<engine::Image> image(new engine::Image);
+    image->release(); // the RefPtr holds the only reference
+    if (const auto body = downloadToMemory(url)) {
+        // Bytes that do not decode leave the image empty, which callers test by its size.
+        (void)image->initWithImageData(reinterpret_cast<const std::uint8_t*>(body->data()), body->size());
+    }
+    return image;
+}
+
 std::unique_ptr<VELDO_OdsReader> VELDO_Network::loadFileODSFromURL(const char* url) {
     const auto body = downloadToMemory(url);
     if (!body) return std::make_unique<VELDO_OdsReader>(nullptr, 0);

@@ -3,6 +3,7 @@
 #include "VELDO_OdsReader.h"
 
 #include "HttpClient.h"
+#include "Image.h"
 #include "Ref.h"
 
 #include <memory>
@@ -26,6 +27,9 @@ public:
 
     /// The downloaded body, or nothing when the download failed. Blocks; for worker threads.
     [[nodiscard]] std::optional<std::string> downloadToMemory(const char* url);
+    /// A new image of the downloaded picture, owned by the caller; 0 × 0 when the download failed or
+    /// the bytes do not decode.
+    [[nodiscard]] engine::RefPtr<engine::Image> loadImageFromURL(const char* url);
     /// A reader over the downloaded spreadsheet; one with no tables when the download failed.
     [[nodiscard]] std::unique_ptr<VELDO_OdsReader> loadFileODSFromURL(const char* url);
 

@@ -1,6 +1,10 @@
 #include "VELDO_Network.h"
 
+#include "FileUtils.h"
+
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
+#include "TemporaryDirectory.h"
 #include "OdsFixture.h"
 #include "ZipFixture.h"
 
@@ -51,6 +55,38 @@ TEST(VELDO_Network, DownloadsTheSpreadsheetIntoAReader) {
     EXPECT_EQ(reader->getContent(), kSheet);
     std::lock_guard lock(mutex);
     EXPECT_EQ(userAgent, "libcurl-agent/1.0");
+}
+
+TEST(VELDO_Network, DownloadsPicturesIntoImages) {
+    test::TemporaryDirectory dir;
+    engine::Image source;
+    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0};
+    ASSERT_TRUE(source.initWithRawData(rgba.data(), rgba.size(), 2, 2));
+    ASSERT_TRUE(source.saveToFile(dir.path() + "pic.png"));
+    const auto png = engine::FileUtils::getInstance().getDataFromFile(dir.path() + "pic.png");
+    test::LoopbackHttpServer server;
+    server.server().Get("/pic.png", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+    server.server().Get("/not-a-picture.png", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html>moved</html>", "text/html");
+    });
+    server.start();
+    test::LogCapture log;
+
+    const auto image = VELDO_Network::sharedInstance()->loadImageFromURL(server.url("/pic.png").c_str());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 2);
+    EXPECT_EQ(image->getHeight(), 2);
+    EXPECT_EQ(image->getPixel(1, 0), (engine::Color4B{0, 255, 0, 128}));
+    EXPECT_EQ(image->getReferenceCount(), 1u) << "the caller holds the only reference";
+    // An image comes back either way; it holds no picture.
+    for (const char* path : {"/not-a-picture.png", "/missing.png"}) {
+        const auto empty = VELDO_Network::sharedInstance()->loadImageFromURL(server.url(path).c_str());
+        ASSERT_TRUE(empty) << path;
+        EXPECT_EQ(empty->getWidth(), 0) << path;
+        EXPECT_EQ(empty->getHeight(), 0) << path;
+    }
 }
 
 TEST(VELDO_Network, FailedDownloadsGiveNothingAndEndNothing) {
