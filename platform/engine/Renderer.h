@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Types.h"
+
+#include <cstdint>
+#include <span>
+
+namespace engine {
+
+class Texture2D;
+
+/// The software rasteriser: fills pixels of an RGBA8 target (premultiplied alpha, rows from the top)
+/// with textured or solid quads and triangles under an affine transform, blending source-over.
+/// World space is the target's pixel space, y up, origin at its bottom-left corner; a pixel is
+/// covered when its centre is. Textures are sampled nearest-texel. Main thread only; it owns nothing.
+/// Usage: `Renderer r; r.setTarget(pixels, w, h); r.clear({}); node->visit(r, AffineTransform::IDENTITY);`
+class Renderer {
+public:
+    /// A triangle corner: position in node space, texture coordinates in [0, 1] from the texture's
+    /// top-left corner (u right, v down), as atlases give them.
+    struct Vertex {
+        Vec2 position;
+        Vec2 texCoord;
+    };
+
+    /// `pixels` holds width × height × 4 bytes and outlives the drawing.
+    void setTarget(uint8_t* pixels, int width, int height);
+    [[nodiscard]] int getTargetWidth() const { return m_width; }
+    [[nodiscard]] int getTargetHeight() const { return m_height; }
+    void clear(const Color4B& color);    ///< straight colour
+
+    /// A rectangle `local` of node space; with a texture, `textureRect` (texture pixels from the
+    /// top-left) is stretched over it. `color` tints (rgb) and fades (a) what is drawn, straight alpha.
+    /// Edges are half-open (left and bottom in), so quads that share an edge cover each pixel once.
+    void drawQuad(const Texture2D* texture, const Rect& textureRect, const Rect& local,
+                  const AffineTransform& nodeToWorld, const Color4B& color, bool flipX = false, bool flipY = false);
+    void drawSolidRect(const Rect& local, const AffineTransform& nodeToWorld, const Color4B& color);
+    /// Indexed triangles (three indices each), textured or, with no texture, solid. Shared edges follow
+    /// the top-left rule, so meshes cover each pixel once.
+    void drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices, std::span<const uint16_t> indices,
+                       const AffineTransform& nodeToWorld, const Color4B& color);
+
+    [[nodiscard]] std::size_t getDrawCount() const { return m_drawCount; }   ///< draw calls since setTarget
+
+private:
+    struct Tint {
+        uint32_t r, g, b, a;   // premultiplied tint bytes: colour × opacity, and opacity
+    };
+    [[nodiscard]] static Tint tintOf(const Color4B& color);
+    void blend(uint8_t* dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) const;
+    void drawTriangle(const Texture2D* texture, const Vec2 p[3], const Vec2 uv[3], const Tint& tint);
+
+    uint8_t* m_pixels = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    std::size_t m_drawCount = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,138 @@
+#include "Renderer.h"
+
+#include "Image.h"
+#include "Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+// A target whose pixels are read back in world terms: (x, y) with y counted from the bottom.
+class Target {
+public:
+    Target(int w, int h) : m_w(w), m_h(h), m_pixels(static_cast<std::size_t>(w) * h * 4, 0) {
+        m_renderer.setTarget(m_pixels.data(), w, h);
+    }
+    Renderer& renderer() { return m_renderer; }
+    [[nodiscard]] Color4B at(int x, int y) const {
+        const uint8_t* p = &m_pixels[(static_cast<std::size_t>(m_h - 1 - y) * m_w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    [[nodiscard]] int countAlpha(uint8_t a) const {
+        int n = 0;
+        for (std::size_t i = 3; i < m_pixels.size(); i += 4) n += m_pixels[i] == a;
+        return n;
+    }
+
+private:
+    int m_w;
+    int m_h;
+    std::vector<uint8_t> m_pixels;
+    Renderer m_renderer;
+};
+
+AffineTransform translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
+AffineTransform rotateDegrees(float deg) {
+    const float r = deg * 3.14159265f / 180.f;
+    return {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
+}
+
+// 2 × 2 texture: red top-left, green top-right, blue bottom-left, clear bottom-right.
+RefPtr<Texture2D> quadrantTexture() {
+    const uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 0};
+    Image img;
+    EXPECT_TRUE(img.initWithRawData(px, sizeof px, 2, 2));
+    RefPtr<Texture2D> t = Texture2D::createWithImage(&img);
+    return t;
+}
+
+TEST(RendererTest, QuadsCoverPixelCentresWithSharedEdgesDrawnOnce) {
+    Target t(10, 10);
+    t.renderer().clear({0, 0, 0, 0});
+    const Color4B half{255, 255, 255, 128};
+    // Two rectangles meeting at x = 5, and a third above them meeting at y = 4.
+    t.renderer().drawSolidRect(Rect(2, 2, 3, 2), AffineTransform::IDENTITY, half);
+    t.renderer().drawSolidRect(Rect(5, 2, 3, 2), AffineTransform::IDENTITY, half);
+    t.renderer().drawSolidRect(Rect(2, 4, 6, 1), AffineTransform::IDENTITY, half);
+    EXPECT_EQ(t.countAlpha(128), 18);   // 6 × 3 pixels, none blended twice
+    EXPECT_EQ(t.at(4, 2).a, 128);
+    EXPECT_EQ(t.at(5, 4).a, 128);
+    EXPECT_EQ(t.at(8, 2).a, 0);
+    EXPECT_EQ(t.at(1, 2).a, 0);
+    EXPECT_EQ(t.countAlpha(0), 82);
+}
+
+TEST(RendererTest, TrianglesOfAMeshCoverEachPixelOnce) {
+    Target t(16, 16);
+    t.renderer().clear({0, 0, 0, 0});
+    // A fan of four triangles around (8.3, 7.7) over the square (2,2)-(14,14): interior edges are shared.
+    const std::vector<Renderer::Vertex> v = {{{2, 2}, {}}, {{14, 2}, {}}, {{14, 14}, {}}, {{2, 14}, {}}, {{8.3f, 7.7f}, {}}};
+    const std::vector<uint16_t> idx = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 0, 1, 99};   // the last one is bad: skipped
+    t.renderer().drawTriangles(nullptr, v, idx, AffineTransform::IDENTITY, {0, 0, 255, 100});
+    EXPECT_EQ(t.countAlpha(100), 144);
+    EXPECT_EQ(t.countAlpha(0), 256 - 144);
+}
+
+TEST(RendererTest, TexturesMapTopLeftToTopLeftUnderTransformsTintAndOpacity) {
+    const auto tex = quadrantTexture();
+    struct Case {
+        const char* name;
+        AffineTransform transform;
+        bool flipX;
+        Vec2 redAt, greenAt, blueAt, clearAt;   // world pixels
+    };
+    // The 2 × 2 texture stretched over (0,0)-(4,4) in node space, placed at (2,2).
+    const Case cases[] = {
+        {"plain", translate(2, 2), false, {2, 5}, {5, 5}, {2, 2}, {5, 2}},
+        {"flipped", translate(2, 2), true, {5, 5}, {2, 5}, {5, 2}, {2, 2}},
+        // 90° counter-clockwise about the origin, then moved: node (x, y) → (6 - y, 2 + x).
+        {"rotated", translate(6, 2).concat(rotateDegrees(90)), false, {2, 2}, {2, 5}, {5, 2}, {5, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target t(8, 8);
+        t.renderer().clear({0, 0, 0, 0});
+        t.renderer().drawQuad(tex.get(), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), c.transform, Color4B::WHITE, c.flipX);
+        auto at = [&](Vec2 p) { return t.at(static_cast<int>(p.x), static_cast<int>(p.y)); };
+        EXPECT_EQ(at(c.redAt), (Color4B{255, 0, 0, 255}));
+        EXPECT_EQ(at(c.greenAt), (Color4B{0, 255, 0, 255}));
+        EXPECT_EQ(at(c.blueAt), (Color4B{0, 0, 255, 255}));
+        EXPECT_EQ(at(c.clearAt), (Color4B{0, 0, 0, 0}));
+        EXPECT_EQ(t.countAlpha(255), 12);
+    }
+    // Tint multiplies the colour, opacity fades it over what is there (premultiplied in the target).
+    Target t(4, 4);
+    t.renderer().clear({0, 0, 0, 255});
+    t.renderer().drawQuad(tex.get(), Rect(0, 0, 1, 1), Rect(0, 0, 4, 4), AffineTransform::IDENTITY, {128, 255, 255, 255});
+    EXPECT_EQ(t.at(1, 1), (Color4B{128, 0, 0, 255}));
+    t.renderer().drawQuad(tex.get(), Rect(1, 0, 1, 1), Rect(0, 0, 4, 4), AffineTransform::IDENTITY, {255, 255, 255, 128});
+    EXPECT_EQ(t.at(1, 1), (Color4B{64, 128, 0, 255}));
+    EXPECT_EQ(t.renderer().getDrawCount(), 2u);
+}
+
+TEST(RendererTest, DegenerateInputDrawsNothingAndNeverWritesOutside) {
+    const auto tex = quadrantTexture();
+    Target t(4, 4);
+    t.renderer().clear({0, 0, 0, 0});
+    const float nan = std::nanf("");
+    t.renderer().drawQuad(tex.get(), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), {0, 0, 0, 0, 1, 1}, Color4B::WHITE);
+    t.renderer().drawQuad(tex.get(), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), {nan, 0, 0, 1, 0, 0}, Color4B::WHITE);
+    t.renderer().drawQuad(tex.get(), Rect(0, 0, 0, 0), Rect(0, 0, 4, 4), AffineTransform::IDENTITY, Color4B::WHITE);
+    t.renderer().drawSolidRect(Rect(0, 0, 4, 4), AffineTransform::IDENTITY, {255, 255, 255, 0});
+    const std::vector<Renderer::Vertex> v = {{{0, 0}, {}}, {{1, 1}, {}}, {{2, 2}, {}}};
+    const std::vector<uint16_t> idx = {0, 1, 2};
+    t.renderer().drawTriangles(tex.get(), v, idx, AffineTransform::IDENTITY, Color4B::WHITE);
+    EXPECT_EQ(t.countAlpha(0), 16);
+    // Far outside, huge, and partly outside: clipped to the target.
+    t.renderer().drawSolidRect(Rect(-1e9f, -1e9f, 2e9f, 2e9f), AffineTransform::IDENTITY, Color4B::WHITE);
+    EXPECT_EQ(t.countAlpha(255), 16);
+    Renderer none;
+    none.drawSolidRect(Rect(0, 0, 4, 4), AffineTransform::IDENTITY, Color4B::WHITE);   // no target: nothing
+}
+
+} // namespace
