@@ -1,5 +1,6 @@
 #include "AudioEngine.h"
 
+#include "EngineReset.h"
 #include "FileUtils.h"
 #include "Log.h"
 
@@ -50,7 +51,15 @@ double decodeLength(const std::string& fullPath) {
 } // namespace
 
 AudioEngine& AudioEngine::shared() {
-    static AudioEngine* instance = new AudioEngine; // never destroyed: sounds may be touched at exit
+    static AudioEngine* instance = [] {
+        auto* audio = new AudioEngine; // never destroyed: sounds may be touched at exit
+        addResetHook([audio] {
+            audio->end();
+            audio->clearPlayRecords();
+            audio->m_musicVolume = 1.f;
+        });
+        return audio;
+    }();
     return *instance;
 }
 

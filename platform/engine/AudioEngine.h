@@ -37,7 +37,7 @@ public:
     void resume(int id);
     void pauseAll();                         ///< the application went to the background
     void resumeAll();                        ///< undoes pauseAll; sounds paused one by one stay paused
-    void end();                              ///< stops everything and forgets decoded lengths
+    void end();                              ///< stops everything and forgets decoded lengths; ids keep counting
 
     void setLoop(int id, bool loop);
     [[nodiscard]] bool isLoop(int id) const;

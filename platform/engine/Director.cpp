@@ -1,6 +1,7 @@
 #include "Director.h"
 
 #include "ActionManager.h"
+#include "AudioEngine.h"
 #include "EventDispatcher.h"
 #include "GLView.h"
 #include "Log.h"
@@ -134,6 +135,8 @@ void Director::mainLoop(float dt) {
     }
     m_actionManager->update(dt);
     m_scheduler->update(dt);
+    // Sounds advance on the same virtual clock; their finish callbacks run here, on the main thread.
+    AudioEngine::shared().update(dt);
     MainThreadQueue::shared().drain();
     if (m_drawRequested && m_drawFunction && m_runningScene) {
         m_drawRequested = false;

@@ -1,11 +1,16 @@
 #include "SpriteFrameCache.h"
 
+#include "EngineReset.h"
 #include "SpriteFrame.h"
 
 namespace engine {
 
 SpriteFrameCache& SpriteFrameCache::getInstance() {
-    static SpriteFrameCache* instance = new SpriteFrameCache; // never destroyed
+    static SpriteFrameCache* instance = [] {
+        auto* cache = new SpriteFrameCache; // never destroyed, like the other engine singletons
+        addResetHook([cache] { cache->removeSpriteFrames(); });
+        return cache;
+    }();
     return *instance;
 }
 

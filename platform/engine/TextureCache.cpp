@@ -1,5 +1,6 @@
 #include "TextureCache.h"
 
+#include "EngineReset.h"
 #include "FileUtils.h"
 #include "Image.h"
 #include "Log.h"
@@ -8,7 +9,11 @@
 namespace engine {
 
 TextureCache& TextureCache::getInstance() {
-    static TextureCache* instance = new TextureCache; // never destroyed, like the other engine singletons
+    static TextureCache* instance = [] {
+        auto* cache = new TextureCache; // never destroyed, like the other engine singletons
+        addResetHook([cache] { cache->removeAllTextures(); });
+        return cache;
+    }();
     return *instance;
 }
 

@@ -1,5 +1,7 @@
 #include "AudioEngine.h"
 
+#include "Director.h"
+#include "EngineReset.h"
 #include "FileUtils.h"
 #include "LogCapture.h"
 #include "TemporaryDirectory.h"
@@ -23,18 +25,17 @@ constexpr const char* kTap = "tap2_fase1.mp3"; // 0.12 s
 class AudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::resetEngineState();
         FileUtils::getInstance().setSearchPaths({PIMBORA_PACK_DIR});
-        audio().end();
-        audio().clearPlayRecords();
     }
     void TearDown() override {
-        audio().end();
-        audio().clearPlayRecords();
+        engine::resetEngineState();
         FileUtils::getInstance().setSearchPaths(m_savedSearchPaths);
     }
     static AudioEngine& audio() { return AudioEngine::shared(); }
+    // Frames of the engine: the audio clock advances with them.
     static void frames(int count) {
-        for (int i = 0; i < count; ++i) audio().update(kFrame);
+        for (int i = 0; i < count; ++i) engine::Director::getInstance()->mainLoop(kFrame);
     }
 
     std::vector<std::string> m_savedSearchPaths = FileUtils::getInstance().getSearchPaths();
