@@ -11,7 +11,8 @@ class HttpClient;
 class HttpResponse;
 
 /// Called on the main thread with the client that sent the request and its reply (never null);
-/// the reply lives only during the call.
+/// the reply lives only during the call. The client keeps the callback, and whatever it captured,
+/// until the reply is delivered: a handler whose object must live that long captures a RefPtr to it.
 using HttpCallback = std::function<void(HttpClient* client, HttpResponse* response)>;
 
 /// One HTTP request, filled in by the caller and handed to `HttpClient::send` (or `perform`).

@@ -233,6 +233,12 @@ TEST(VELDO_LocalizedStringPack, EveryLanguageHasEveryKey) {
         required.push_back("settingsvyra_FAQ_" + std::to_string(n));
         required.push_back("settingsvyra_FAQ_" + std::to_string(n) + "_desc");
     }
+    auto keysOf = [](const std::map<std::string, std::string>& entries) {
+        std::set<std::string> keys;
+        for (const auto& entry : entries) keys.insert(entry.first);
+        return keys;
+    };
+    std::set<std::string> englishKeys;
     for (const auto& code : codes) {
         const std::string text = engine::FileUtils::getInstance().getStringFromFile(
             std::string(PIMBORA_PACK_DIR) + "/Localized_" + code);
@@ -240,7 +246,9 @@ TEST(VELDO_LocalizedStringPack, EveryLanguageHasEveryKey) {
         EXPECT_EQ(text.find('\r'), std::string::npos) << code << ": line feeds only";
         const auto entries = parseLocalizedStrings(text);
         for (const auto& key : required) EXPECT_TRUE(entries.count(key)) << code << " lacks " << key;
-        EXPECT_EQ(entries.size(), required.size()) << code;
+        // Every language translates exactly what English has.
+        if (code == "en") englishKeys = keysOf(entries);
+        EXPECT_EQ(keysOf(entries), englishKeys) << code;
         ASSERT_TRUE(entries.count("codicelingua"));
         EXPECT_EQ(entries.at("codicelingua"), code);
     }
