@@ -1,0 +1,136 @@
+#include "ActionInstant.h"
+#include "ActionInterval.h"
+#include "HostFixture.h"
+#include "Node.h"
+#include "Scene.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+class ActionManagerTest : public test::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        m_scene = runEmptyScene();
+    }
+    Scene* m_scene = nullptr;
+};
+
+/// A node whose member functions the call steps name.
+class Crier : public Node {
+public:
+    static Crier* create() {
+        auto* c = new Crier();
+        c->init();
+        c->autorelease();
+        return c;
+    }
+    static constexpr int kTag = 100;
+
+    /// Starts "wait, then allow crying"; its last step restarts the same tag from inside itself.
+    void startWaiting(float seconds) {
+        auto* sequence = Sequence::create(DelayTime::create(seconds), CallFunc::create(this, &Crier::setCanStartCrying),
+                                          nullptr);
+        sequence->setTag(kTag);
+        runAction(sequence);
+    }
+    void setCanStartCrying() {
+        ++cries;
+        stopActionByTag(kTag); // the very sequence that is calling us
+        if (cries < 3) startWaiting(1.f);
+    }
+    void sender(Ref* who) { senders.push_back(who); }
+
+    int cries = 0;
+    std::vector<Ref*> senders;
+};
+
+TEST_F(ActionManagerTest, FinalCallStepMayStopItselfAndStartTheSameTag) {
+    Crier* crier = Crier::create();
+    m_scene->addChild(crier);
+    crier->startWaiting(3.f);
+    step(179);
+    EXPECT_EQ(crier->cries, 0);
+    step(1);
+    EXPECT_EQ(crier->cries, 1);
+    EXPECT_NE(crier->getActionByTag(Crier::kTag), nullptr);
+    EXPECT_EQ(crier->getNumberOfRunningActions(), 1u);
+    step(60);
+    EXPECT_EQ(crier->cries, 2);
+    step(60);
+    EXPECT_EQ(crier->cries, 3);
+    EXPECT_EQ(crier->getActionByTag(Crier::kTag), nullptr);
+    EXPECT_EQ(crier->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionManagerTest, ActionsWaitUntilTheNodeEntersAndReadStartValuesThen) {
+    RefPtr<Node> node = Node::create(); // held: the frame drains the autorelease pool
+    node->runAction(MoveBy::create(1.f, {60, 0}));
+    step(30);
+    EXPECT_EQ(node->getPositionX(), 0.f);
+    node->setPosition(100, 0); // read when the action starts, after entering
+    m_scene->addChild(node);
+    step(30);
+    EXPECT_NEAR(node->getPositionX(), 130.f, 1e-3);
+}
+
+TEST_F(ActionManagerTest, CleanupStopsRemovalWithoutCleanupPausesUntilReentry) {
+    Node* kept = Node::create();
+    Node* child = Node::create();
+    kept->addChild(child);
+    m_scene->addChild(kept);
+    child->runAction(MoveBy::create(1.f, {60, 0}));
+    step(30);
+    kept->retain();
+    kept->removeFromParentAndCleanup(false);
+    step(60);
+    EXPECT_NEAR(child->getPositionX(), 30.f, 1e-3) << "paused while out of the scene";
+    EXPECT_EQ(child->getNumberOfRunningActions(), 1u);
+    m_scene->addChild(kept);
+    kept->release();
+    step(30);
+    EXPECT_NEAR(child->getPositionX(), 60.f, 1e-3) << "resumed on entering again";
+
+    child->runAction(MoveBy::create(1.f, {60, 0}));
+    kept->removeFromParent(); // with clean-up: the subtree's actions stop
+    EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionManagerTest, TagsFindAndStopTheFirstMatch) {
+    Node* node = Node::create();
+    m_scene->addChild(node);
+    Action* a = node->runAction(DelayTime::create(1.f));
+    Action* b = node->runAction(DelayTime::create(1.f));
+    a->setTag(12);
+    b->setTag(12);
+    EXPECT_EQ(node->getActionByTag(12), a);
+    node->stopActionByTag(12);
+    EXPECT_EQ(node->getActionByTag(12), b);
+    node->stopAction(b);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    node->runAction(DelayTime::create(1.f));
+    node->stopAllActions();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    node->stopActionByTag(999); // nothing to stop
+}
+
+TEST_F(ActionManagerTest, InstantStepsRunInOrderAndRemoveSelfMayReleaseTheNode) {
+    Crier* crier = Crier::create();
+    m_scene->addChild(crier);
+    std::vector<std::string> log;
+    crier->runAction(Sequence::create(Hide::create(), CallFunc::create([&] { log.push_back(crier->isVisible() ? "v" : "h"); }),
+                                      Show::create(), CallFuncN::create([&](Node* n) { log.push_back(n == crier ? "me" : "?"); }),
+                                      CallFuncN::create(crier, &Crier::sender), RemoveSelf::create(),
+                                      CallFunc::create([&] { log.push_back("after"); }), nullptr));
+    EXPECT_TRUE(log.empty());
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"h", "me"}));
+    EXPECT_EQ(m_scene->getChildrenCount(), 0u) << "removed with clean-up: the rest never runs";
+    step();
+}
+
+} // namespace
