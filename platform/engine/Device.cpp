@@ -1,5 +1,7 @@
 #include "Device.h"
 
+#include "EngineReset.h"
+
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -19,8 +21,12 @@ constexpr std::array<std::pair<LanguageType, const char*>, 19> kCodes{{
 }};
 
 std::atomic<LanguageType>& currentLanguage() {
-    static std::atomic<LanguageType> language{LanguageType::English};
-    return language;
+    static std::atomic<LanguageType>* language = [] {
+        auto* value = new std::atomic<LanguageType>{LanguageType::English}; // never destroyed
+        addResetHook([value] { value->store(LanguageType::English); });
+        return value;
+    }();
+    return *language;
 }
 
 } // namespace

@@ -1,40 +1,94 @@
 #pragma once
 
+#include "EventKeyboard.h"
+#include "EventListener.h"
+#include "EventListenerTouchOneByOne.h"
+#include "EventTouch.h"
 #include "InputEvent.h"
 #include "Ref.h"
+#include "Touch.h"
+#include "Types.h"
 
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Node;
 
-/// Delivers the frame's input to listeners. Owned by the Director; main thread only.
-/// This is the seam the Director and Node rely on: input arrives through `dispatchInput`, and
-/// nodes pause their listeners on exit, resume them on enter and remove them on clean-up.
+/// Delivers touches and keys to registered listeners. Owned by the Director, which hands it the input the
+/// GL view queued at the start of every frame; nodes pause their listeners on exit, resume them on enter
+/// and remove them on clean-up. Main thread only.
+///
+/// Order: fixed priorities below zero (ascending), then scene-graph listeners (the node drawn last is
+/// asked first: children with z >= 0 before their parent, higher z first, later-added first among
+/// equals; z < 0 children after their parent), then fixed priorities above zero (ascending). Listeners of
+/// one node or one priority go in order of registration. Listeners of nodes outside the running scene
+/// are skipped. A listener added during a dispatch does not see that event; one removed sees nothing more.
 class EventDispatcher : public Ref {
 public:
-    static EventDispatcher* create();
+    static EventDispatcher* create();   ///< autoreleased
     ~EventDispatcher() override;
 
-    /// Called by the frame with the events queued since the last one, in queue order.
+    /// The frame's input, in queue order (locations already in scene coordinates).
     virtual void dispatchInput(const std::vector<InputEvent>& events);
 
+    // Registration. The dispatcher retains each listener until it is removed. A listener already
+    // registered is refused with a warning; so is fixed priority 0, which belongs to the scene graph.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* target, bool recursive = false);
+    void removeAllEventListeners();
+    /// Paused listeners are skipped until resumed (nodes pause theirs on exit, resume on enter).
     void pauseEventListenersForTarget(Node* target, bool recursive = false);
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
-    void removeEventListenersForTarget(Node* target, bool recursive = false);
+    /// New priority of a fixed-priority listener (not 0); scene-graph listeners are left alone.
+    void setPriority(EventListener* listener, int fixedPriority);
 
-    /// The global switch: while disabled, input is dropped.
+    /// The global switch: while off, every touch and key is dropped.
     void setEnabled(bool enabled) { m_enabled = enabled; }
     [[nodiscard]] bool isEnabled() const { return m_enabled; }
 
-    /// Drops every listener and restores the defaults (engine reset).
+    // One input event each (what `dispatchInput` does per event).
+    void handleTouch(EventTouch::EventCode code, int id, Vec2 location);
+    void handleKey(EventKeyboard::KeyCode code, bool pressed);
+
+    [[nodiscard]] std::size_t getListenerCount() const { return m_listeners.size(); }
+    [[nodiscard]] bool hasEventListener(const EventListener* listener) const;
+    /// Touches down right now (one object per gesture).
+    [[nodiscard]] std::size_t getActiveTouchCount() const { return m_gestures.size(); }
+    /// The listeners of a type that a dispatch would ask now, in order (skipping paused and disabled ones).
+    [[nodiscard]] std::vector<EventListener*> getListenersInDispatchOrder(EventListener::Type type) const;
+
+    /// Drops every listener and gesture and switches input back on (engine reset).
     virtual void reset();
 
 protected:
     EventDispatcher() = default;
 
 private:
+    struct Gesture {
+        RefPtr<Touch> touch;
+        std::vector<RefPtr<EventListenerTouchOneByOne>> claimers;   // in order of claim
+        bool swallowed = false;
+    };
+
+    [[nodiscard]] bool adopt(EventListener* listener);
+    void detach(EventListener* listener);
+    [[nodiscard]] std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Type type) const;
+    [[nodiscard]] static bool isActive(const EventListener* listener);
+    template <class Fn>
+    void forTargets(Node* target, bool recursive, Fn&& fn);
+
+    void touchBegan(int id, Vec2 location);
+    void touchContinued(EventTouch::EventCode code, int id, Vec2 location);
+    void dispatchToAllAtOnce(EventTouch::EventCode code, Touch* touch);
+
+    std::vector<RefPtr<EventListener>> m_listeners;
+    std::map<int, Gesture> m_gestures;   // by touch id
+    unsigned m_nextRegistration = 0;
     bool m_enabled = true;
 };
 

@@ -5,6 +5,7 @@
 #include "Director.h"
 #include "EventDispatcher.h"
 #include "Log.h"
+#include "Touch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,14 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
 
 Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
     return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::ZERO;
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
+    return touch ? convertToNodeSpaceAR(touch->getLocation()) : Vec2::ZERO;
 }
 
 Rect Node::getBoundingBox() const {

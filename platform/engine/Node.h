@@ -15,6 +15,7 @@ namespace engine {
 class Action;
 class EventDispatcher;
 class Renderer;
+class Touch;
 
 /// A scene-graph node: transform, colour, children in draw order, life cycle, actions and timers.
 /// Main thread only. Created with `create()` (autoreleased); a parent retains its children.
@@ -125,6 +126,8 @@ public:
     [[nodiscard]] Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     [[nodiscard]] Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;   ///< relative to the anchor
     [[nodiscard]] Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    [[nodiscard]] Vec2 convertTouchToNodeSpace(const Touch* touch) const;     ///< the touch's location
+    [[nodiscard]] Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
     /// The content box (0, 0, width, height) under the node-to-parent transform; children not included.
     [[nodiscard]] virtual Rect getBoundingBox() const;
 

@@ -1,11 +1,17 @@
 #include "NotificationCenter.h"
 
+#include "EngineReset.h"
+
 #include <algorithm>
 
 namespace engine {
 
 NotificationCenter& NotificationCenter::getInstance() {
-    static NotificationCenter* instance = new NotificationCenter; // never destroyed
+    static NotificationCenter* instance = [] {
+        auto* center = new NotificationCenter; // never destroyed
+        addResetHook([center] { center->reset(); });
+        return center;
+    }();
     return *instance;
 }
 

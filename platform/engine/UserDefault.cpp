@@ -1,5 +1,6 @@
 #include "UserDefault.h"
 
+#include "EngineReset.h"
 #include "FileUtils.h"
 #include "Log.h"
 
@@ -72,7 +73,12 @@ std::string shortestText(T value) {
 } // namespace
 
 UserDefault& UserDefault::getInstance() {
-    static UserDefault* instance = new UserDefault; // never destroyed
+    static UserDefault* instance = [] {
+        auto* store = new UserDefault; // never destroyed
+        // A reset stands for a fresh process: unflushed values go, the file is read again.
+        addResetHook([store] { store->reset(); });
+        return store;
+    }();
     return *instance;
 }
 

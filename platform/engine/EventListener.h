@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Ref.h"
+
+namespace engine {
+
+class Node;
+
+/// Base of the touch and keyboard listeners. The dispatcher retains a listener while it is registered
+/// and sets its priority and node; a listener belongs to at most one registration at a time.
+class EventListener : public Ref {
+public:
+    enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard };
+
+    [[nodiscard]] Type getType() const { return m_type; }
+
+    /// A disabled listener is skipped by every dispatch (the game keeps one keyboard listener enabled).
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    [[nodiscard]] bool isEnabled() const { return m_enabled; }
+
+    [[nodiscard]] bool isRegistered() const { return m_registered; }
+    [[nodiscard]] bool isPaused() const { return m_paused; }
+    /// 0 for a scene-graph listener, else its fixed priority.
+    [[nodiscard]] int getFixedPriority() const { return m_fixedPriority; }
+    /// The node of a scene-graph listener; null for a fixed-priority one.
+    [[nodiscard]] Node* getSceneGraphNode() const { return m_node; }
+
+protected:
+    explicit EventListener(Type type) : m_type(type) {}
+
+private:
+    friend class EventDispatcher;
+
+    Type m_type;
+    bool m_enabled = true;
+    bool m_registered = false;
+    bool m_paused = false;
+    int m_fixedPriority = 0;
+    Node* m_node = nullptr;          // not retained: a node removes its listeners before it goes
+    unsigned m_registrationOrder = 0; // breaks ties among listeners of one node or one fixed priority
+};
+
+} // namespace engine

@@ -1,0 +1,11 @@
+#include "EventListenerKeyboard.h"
+
+namespace engine {
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* listener = new EventListenerKeyboard;
+    listener->autorelease();
+    return listener;
+}
+
+} // namespace engine

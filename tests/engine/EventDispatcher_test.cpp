@@ -1,0 +1,412 @@
+#include "EventDispatcher.h"
+
+#include "Director.h"
+#include "EngineReset.h"
+#include "EventListenerKeyboard.h"
+#include "EventListenerTouchAllAtOnce.h"
+#include "EventListenerTouchOneByOne.h"
+#include "GLView.h"
+#include "LogCapture.h"
+#include "Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+using Journal = std::vector<std::string>;
+using Kind = InputEvent::Kind;
+
+// Drives input as the host does: events queued on the GL view, delivered by the next frame.
+class EventDispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetEngineState();
+        m_view = GLView::createWithRect("test", Rect{0, 0, 800, 600});
+        director()->setOpenGLView(m_view);
+        m_scene = Scene::create();
+        m_nodes["scene"] = m_scene;
+        director()->runWithScene(m_scene);
+        director()->mainLoop(kDt);
+    }
+    void TearDown() override { resetEngineState(); }
+
+    static Director* director() { return Director::getInstance(); }
+    static EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
+
+    void input(Kind kind, int id = 0, Vec2 at = {}, int key = 0) {
+        m_view->queueInput(InputEvent{kind, id, at, key});
+        director()->mainLoop(kDt);
+    }
+    void tap(int id = 0) {
+        m_view->queueInput(InputEvent{Kind::TouchBegan, id, {}, 0});
+        m_view->queueInput(InputEvent{Kind::TouchEnded, id, {}, 0});
+        director()->mainLoop(kDt);
+    }
+    void releaseBack() { input(Kind::KeyReleased, 0, {}, InputEvent::KEY_BACK); }
+
+    /// A child of `parent` ("" for none: outside the scene) at local z.
+    Node* node(const std::string& name, const std::string& parent, int z = 0) {
+        Node* n = Node::create();
+        if (!parent.empty()) m_nodes.at(parent)->addChild(n, z);
+        m_held.emplace_back(n);
+        return m_nodes[name] = n;
+    }
+
+    /// A one-by-one listener writing "<name>:<phase><touch id>" to the journal.
+    EventListenerTouchOneByOne* touchListener(const std::string& name, bool claims = false, bool swallows = false) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(swallows);
+        l->onTouchBegan = [this, name, claims](Touch* t, Event*) {
+            m_journal.push_back(name + ":began" + std::to_string(t->getId()));
+            return claims;
+        };
+        l->onTouchMoved = [this, name](Touch* t, Event*) { m_journal.push_back(name + ":moved" + std::to_string(t->getId())); };
+        l->onTouchEnded = [this, name](Touch* t, Event*) { m_journal.push_back(name + ":ended" + std::to_string(t->getId())); };
+        l->onTouchCancelled = [this, name](Touch* t, Event*) {
+            m_journal.push_back(name + ":cancelled" + std::to_string(t->getId()));
+        };
+        return l;
+    }
+    EventListenerTouchOneByOne* onNode(const std::string& name, bool claims = false, bool swallows = false) {
+        auto* l = touchListener(name, claims, swallows);
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, m_nodes.at(name));
+        return l;
+    }
+    EventListenerKeyboard* keyListener(const std::string& name) {
+        auto* l = EventListenerKeyboard::create();
+        l->onKeyPressed = [this, name](EventKeyboard::KeyCode code, Event*) {
+            m_journal.push_back(name + ":pressed" + std::to_string(static_cast<int>(code)));
+        };
+        l->onKeyReleased = [this, name](EventKeyboard::KeyCode code, Event*) {
+            m_journal.push_back(name + ":released" + std::to_string(static_cast<int>(code)));
+        };
+        return l;
+    }
+
+    GLView* m_view = nullptr;
+    Scene* m_scene = nullptr;
+    std::map<std::string, Node*> m_nodes;
+    std::vector<RefPtr<Node>> m_held; // nodes outside the scene stay alive for the test
+    Journal m_journal;                // outlives the reset in TearDown
+};
+
+struct NodeSpec {
+    const char* name;
+    const char* parent; // "" = not in the scene
+    int z;
+};
+
+TEST_F(EventDispatcherTest, TouchesGoToFixedBelowZeroThenFrontmostNodesThenFixedAboveZero) {
+    const struct {
+        const char* description;
+        std::vector<NodeSpec> nodes;
+        std::vector<std::pair<const char*, int>> fixed; // name, priority, in order of registration
+        const char* raise;                              // a node given z 5 after the tree is built
+        Journal order;
+    } cases[] = {
+        {"children before parents, later-added first among equal z",
+         {{"A", "scene", 0}, {"A1", "A", 0}, {"A2", "A", 0}, {"B", "scene", 0}},
+         {},
+         "",
+         {"B", "A2", "A1", "A", "scene"}},
+        {"higher z first; children with z below zero after their parent",
+         {{"A", "scene", 0}, {"Aneg", "A", -1}, {"Ahigh", "A", 2}, {"Alow", "A", 1}, {"B", "scene", -3}},
+         {},
+         "",
+         {"Ahigh", "Alow", "A", "Aneg", "scene", "B"}},
+        {"fixed priorities around the scene graph, ties in order of registration; off-scene nodes absent",
+         {{"A", "scene", 0}, {"loose", "", 0}},
+         {{"f3", 3}, {"f-1", -1}, {"f-5", -5}, {"f1", 1}, {"g-1", -1}},
+         "",
+         {"f-5", "f-1", "g-1", "A", "scene", "f1", "f3"}},
+        {"a change of z reorders at once",
+         {{"A", "scene", 0}, {"B", "scene", 0}, {"C", "scene", 0}},
+         {},
+         "A",
+         {"A", "C", "B", "scene"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        SetUp();
+        for (const auto& n : c.nodes) node(n.name, n.parent, n.z);
+        for (const auto& [name, _] : m_nodes) onNode(name);
+        for (const auto& [name, priority] : c.fixed) {
+            dispatcher()->addEventListenerWithFixedPriority(touchListener(name), priority);
+        }
+        if (*c.raise) m_nodes.at(c.raise)->setLocalZOrder(5);
+        tap();
+        Journal expected;
+        for (const auto& name : c.order) expected.push_back(name + ":began0");
+        EXPECT_EQ(m_journal, expected);
+        m_journal.clear();
+        m_nodes.clear();
+        m_held.clear();
+        TearDown();
+    }
+}
+
+TEST_F(EventDispatcherTest, OnlyClaimersGetTheRestAndOnlyASwallowingClaimerHidesTheTouch) {
+    const struct {
+        const char* description;
+        bool claims[3];
+        bool swallows[3];
+        Journal expected;
+    } cases[] = {
+        {"nobody claims", {false, false, false}, {false, false, false},
+         {"front:began0", "middle:began0", "back:began0"}},
+        {"two claim without swallowing", {true, true, false}, {false, false, false},
+         {"front:began0", "middle:began0", "back:began0", "front:moved0", "middle:moved0", "front:ended0",
+          "middle:ended0"}},
+        {"a swallowing claimer stops the touch", {true, false, false}, {true, false, false},
+         {"front:began0", "front:moved0", "front:ended0"}},
+        {"a declining listener never swallows", {false, true, true}, {true, true, false},
+         {"front:began0", "middle:began0", "middle:moved0", "middle:ended0"}},
+        {"claim order is kept for the rest", {true, false, true}, {false, false, true},
+         {"front:began0", "middle:began0", "back:began0", "front:moved0", "back:moved0", "front:ended0",
+          "back:ended0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        SetUp();
+        const char* names[] = {"back", "middle", "front"}; // added back to front: the front one is asked first
+        for (const char* n : names) node(n, "scene");
+        for (int i = 0; i < 3; ++i) onNode(names[2 - i], c.claims[i], c.swallows[i]);
+        input(Kind::TouchBegan, 0, {10, 10});
+        input(Kind::TouchMoved, 0, {12, 10});
+        input(Kind::TouchEnded, 0, {12, 10});
+        EXPECT_EQ(m_journal, c.expected);
+        EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
+        m_journal.clear();
+        m_nodes.clear();
+        m_held.clear();
+        TearDown();
+    }
+}
+
+TEST_F(EventDispatcherTest, SecondFingerOnABusyNodeReachesTheNodeBelowWithOneTouchPerGesture) {
+    Node* below = node("below", "scene");
+    Node* above = node("above", "scene");
+    above->setPosition(100, 100);
+    // Like the game's objects: claim one finger at a time, swallowing it.
+    std::map<std::string, std::vector<RefPtr<Touch>>> seen; // held past the gesture's end
+    int aboveFingers = 0;
+    auto* aboveListener = EventListenerTouchOneByOne::create();
+    aboveListener->setSwallowTouches(true);
+    aboveListener->onTouchBegan = [&](Touch* t, Event* e) {
+        EXPECT_EQ(e->getCurrentTarget(), above);
+        seen["above"].push_back(t);
+        return aboveFingers++ == 0;
+    };
+    aboveListener->onTouchMoved = [&](Touch* t, Event*) {
+        seen["above"].push_back(t);
+        EXPECT_EQ(t->getPreviousLocation(), (Vec2{110, 120}));
+        EXPECT_EQ(t->getLocation(), (Vec2{115, 130}));
+        EXPECT_EQ(above->convertTouchToNodeSpace(t), (Vec2{15, 30}));
+    };
+    aboveListener->onTouchCancelled = [&](Touch* t, Event*) {
+        seen["above"].push_back(t);
+        EXPECT_EQ(t->getStartLocation(), (Vec2{110, 120}));
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(aboveListener, above);
+    auto* belowListener = EventListenerTouchOneByOne::create();
+    belowListener->setSwallowTouches(true);
+    belowListener->onTouchBegan = [&](Touch* t, Event*) {
+        seen["below"].push_back(t);
+        return true;
+    };
+    belowListener->onTouchEnded = [&](Touch* t, Event*) { seen["below"].push_back(t); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(belowListener, below);
+
+    input(Kind::TouchBegan, 0, {110, 120});
+    input(Kind::TouchBegan, 1, {300, 300});
+    EXPECT_EQ(dispatcher()->getActiveTouchCount(), 2u);
+    input(Kind::TouchMoved, 0, {115, 130});
+    input(Kind::TouchEnded, 1, {301, 300});
+    input(Kind::TouchCancelled, 0, {115, 130});
+
+    ASSERT_EQ(seen["above"].size(), 4u); // began 0, began 1 (declined), moved 0, cancelled 0
+    ASSERT_EQ(seen["below"].size(), 2u); // began 1, ended 1
+    Touch* first = seen["above"][0].get();
+    Touch* second = seen["above"][1].get();
+    EXPECT_EQ(first->getId(), 0);
+    EXPECT_EQ(second->getId(), 1);
+    EXPECT_EQ(seen["above"][2], first);
+    EXPECT_EQ(seen["above"][3], first);
+    EXPECT_EQ(seen["below"][0], second);
+    EXPECT_EQ(seen["below"][1], second);
+    EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
+}
+
+TEST_F(EventDispatcherTest, ListenersAddedDuringADispatchWaitAndRemovedOnesGetNothingMore) {
+    node("back", "scene");
+    node("middle", "scene");
+    node("front", "scene");
+    RefPtr<EventListenerTouchOneByOne> back = onNode("back", true); // checked after its removal
+    onNode("middle", true);
+    auto* front = onNode("front");
+    // The front listener, asked first about finger 1, registers a listener that would be first and
+    // removes the back one, which holds finger 0.
+    front->onTouchBegan = [&](Touch* t, Event*) {
+        m_journal.push_back("front:began" + std::to_string(t->getId()));
+        if (t->getId() == 1) {
+            dispatcher()->addEventListenerWithFixedPriority(touchListener("late"), -1);
+            dispatcher()->removeEventListener(back.get());
+        }
+        return false;
+    };
+    input(Kind::TouchBegan, 0);
+    input(Kind::TouchBegan, 1);
+    input(Kind::TouchEnded, 0);
+    input(Kind::TouchEnded, 1);
+    input(Kind::TouchBegan, 2);
+    EXPECT_EQ(m_journal, (Journal{"front:began0", "middle:began0", "back:began0", //
+                                  "front:began1", "middle:began1",                 // back removed, late not yet
+                                  "middle:ended0",                                 // back held it, gets nothing
+                                  "middle:ended1",                                 //
+                                  "late:began2", "front:began2", "middle:began2"}));
+    EXPECT_FALSE(back->isRegistered());
+
+    // The Back key opens a message box whose own Back listener must not close it on the same release.
+    m_journal.clear();
+    auto* page = keyListener("page");
+    dispatcher()->addEventListenerWithSceneGraphPriority(page, m_scene);
+    bool boxOpen = false;
+    page->onKeyReleased = [&](EventKeyboard::KeyCode, Event*) {
+        m_journal.push_back("page:released");
+        if (boxOpen) return;
+        boxOpen = true;
+        dispatcher()->addEventListenerWithSceneGraphPriority(keyListener("box"), node("box", "scene", 10));
+    };
+    releaseBack();
+    EXPECT_EQ(m_journal, (Journal{"page:released"}));
+    releaseBack();
+    EXPECT_EQ(m_journal, (Journal{"page:released", "box:released6", "page:released"}));
+}
+
+TEST_F(EventDispatcherTest, ListenersOfNodesOutsideTheRunningSceneArePaused) {
+    Node* panel = node("panel", ""); // registered in init, before it enters
+    Node* button = node("button", "panel");
+    onNode("panel");
+    onNode("button");
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        Journal expected;
+    } steps[] = {
+        {"not yet in the scene", [] {}, {}},
+        {"entered", [&] { m_scene->addChild(panel); }, {"button:began0", "panel:began0"}},
+        {"removed without clean-up", [&] { panel->removeFromParentAndCleanup(false); }, {}},
+        {"entered again", [&] { m_scene->addChild(panel); }, {"button:began0", "panel:began0"}},
+        {"paused with its descendants", [&] { dispatcher()->pauseEventListenersForTarget(panel, true); }, {}},
+        {"resumed without descendants",
+         [&] { dispatcher()->resumeEventListenersForTarget(panel); },
+         {"panel:began0"}},
+        {"resumed with descendants",
+         [&] { dispatcher()->resumeEventListenersForTarget(panel, true); },
+         {"button:began0", "panel:began0"}},
+        {"the node's listeners removed, not the descendants'",
+         [&] { dispatcher()->removeEventListenersForTarget(panel); },
+         {"button:began0"}},
+        {"removed with clean-up", [&] { panel->removeFromParent(); }, {}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        tap();
+        EXPECT_EQ(m_journal, s.expected);
+        m_journal.clear();
+    }
+    EXPECT_EQ(dispatcher()->getListenerCount(), 0u);
+    (void)button;
+}
+
+TEST_F(EventDispatcherTest, BackKeyReachesEveryActiveKeyboardListenerOnRelease) {
+    node("page", "scene");
+    node("box", "scene", 1);
+    dispatcher()->addEventListenerWithSceneGraphPriority(keyListener("page"), m_nodes["page"]);
+    dispatcher()->addEventListenerWithSceneGraphPriority(keyListener("box"), m_nodes["box"]);
+    dispatcher()->addEventListenerWithFixedPriority(keyListener("fixed"), 1);
+    auto* off = keyListener("off");
+    off->setEnabled(false);
+    dispatcher()->addEventListenerWithFixedPriority(off, -1);
+    input(Kind::KeyPressed, 0, {}, InputEvent::KEY_BACK);
+    releaseBack();
+    EXPECT_EQ(m_journal, (Journal{"box:pressed6", "page:pressed6", "fixed:pressed6", "box:released6",
+                                  "page:released6", "fixed:released6"}));
+
+    // The global switch drops keys and touches alike.
+    m_journal.clear();
+    onNode("page", true);
+    dispatcher()->setEnabled(false);
+    releaseBack();
+    tap();
+    EXPECT_EQ(m_journal, Journal{});
+    EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
+    dispatcher()->setEnabled(true);
+    releaseBack();
+    tap();
+    EXPECT_EQ(m_journal, (Journal{"box:released6", "page:released6", "fixed:released6", "page:began0",
+                                  "page:ended0"}));
+}
+
+TEST_F(EventDispatcherTest, RegistrationRulesPriorityAndSwallowChanges) {
+    node("A", "scene");
+    auto* a = onNode("A", true, true);
+    auto* fixed = touchListener("fixed", false);
+    fixed->retain();
+    dispatcher()->addEventListenerWithFixedPriority(fixed, -2);
+    EXPECT_EQ(fixed->getReferenceCount(), 3u); // ours, the pool's and the dispatcher's
+    AutoreleasePool::shared().drain();
+    EXPECT_EQ(fixed->getReferenceCount(), 2u);
+    {
+        test::LogCapture log;
+        dispatcher()->addEventListenerWithFixedPriority(fixed, 4);                     // already registered
+        dispatcher()->addEventListenerWithSceneGraphPriority(a, m_nodes["A"]);          // already registered
+        dispatcher()->addEventListenerWithFixedPriority(touchListener("zero"), 0);      // 0 is the scene graph's
+        EXPECT_EQ(log.warnings(), 3);
+    }
+    EXPECT_EQ(dispatcher()->getListenerCount(), 2u);
+    EXPECT_EQ(fixed->getFixedPriority(), -2);
+    tap();
+    EXPECT_EQ(m_journal, (Journal{"fixed:began0", "A:began0", "A:ended0"}));
+
+    m_journal.clear();
+    dispatcher()->setPriority(fixed, 2);  // now after the scene graph
+    dispatcher()->setPriority(a, -9);     // a scene-graph listener keeps its place
+    tap();
+    a->setSwallowTouches(false);          // a registered listener's flag applies from the next touch
+    tap();
+    EXPECT_EQ(m_journal, (Journal{"A:began0", "A:ended0", "A:began0", "fixed:began0", "A:ended0"}));
+
+    dispatcher()->removeEventListener(fixed);
+    EXPECT_EQ(fixed->getReferenceCount(), 1u);
+    EXPECT_FALSE(fixed->isRegistered());
+    fixed->release();
+}
+
+TEST_F(EventDispatcherTest, AllAtOnceListenerGetsTheTouchesNoOneSwallowed) {
+    node("button", "scene");
+    auto* button = onNode("button", true, true);
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->onTouchesBegan = [&](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches) m_journal.push_back("all:began" + std::to_string(t->getId()));
+    };
+    all->onTouchesEnded = [&](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches) m_journal.push_back("all:ended" + std::to_string(t->getId()));
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(all, m_scene);
+    tap(0);
+    button->setSwallowTouches(false);
+    tap(1);
+    EXPECT_EQ(m_journal, (Journal{"button:began0", "button:ended0", "button:began1", "all:began1",
+                                  "button:ended1", "all:ended1"}));
+}
+
+} // namespace
