@@ -140,17 +140,27 @@ bool JniHelpers::cacheClassLoader(JNIEnv* env, const char* anchorClassName) {
     if (checkAndClearException(env, "Class.getClassLoader") || !loader) {
         return false; // a class of the boot loader: plain lookups already see it
     }
-    JniLocalRef<jclass> loaderClass(env, env->FindClass("java/lang/ClassLoader"));
-    jmethodID loadClass = loaderClass ? env->GetMethodID(loaderClass.get(), "loadClass",
-                                                         "(Ljava/lang/String;)Ljava/lang/Class;")
-                                      : nullptr;
-    if (checkAndClearException(env, "ClassLoader.loadClass") || !loadClass) {
+    return setClassLoader(env, loader.get());
+}
+
+bool JniHelpers::setClassLoader(JNIEnv* env, jobject loader) {
+    if (!env) {
         return false;
     }
-    jobject global = env->NewGlobalRef(loader.get());
-    if (!global) {
-        checkAndClearException(env, "NewGlobalRef");
-        return false;
+    jobject global = nullptr;
+    jmethodID loadClass = nullptr;
+    if (loader) {
+        JniLocalRef<jclass> loaderClass(env, env->FindClass("java/lang/ClassLoader"));
+        loadClass = loaderClass ? env->GetMethodID(loaderClass.get(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;")
+                                : nullptr;
+        if (checkAndClearException(env, "ClassLoader.loadClass") || !loadClass) {
+            return false;
+        }
+        global = env->NewGlobalRef(loader);
+        if (!global) {
+            checkAndClearException(env, "NewGlobalRef");
+            return false;
+        }
     }
     jobject previous = nullptr;
     {
@@ -163,18 +173,6 @@ bool JniHelpers::cacheClassLoader(JNIEnv* env, const char* anchorClassName) {
         env->DeleteGlobalRef(previous);
     }
     return true;
-}
-
-void JniHelpers::forgetClassLoader(JNIEnv* env) {
-    jobject previous = nullptr;
-    {
-        std::lock_guard lock(javaState().mutex);
-        previous = std::exchange(javaState().classLoader, nullptr);
-        javaState().loadClass = nullptr;
-    }
-    if (previous && env) {
-        env->DeleteGlobalRef(previous);
-    }
 }
 
 JNIEnv* JniHelpers::getEnv() {

@@ -19,7 +19,9 @@ public:
     /// Remembers the class loader of `anchorClassName` (found with the calling thread's loader), so that
     /// threads attached from native code, which see only system classes, still find the app's classes.
     [[nodiscard]] static bool cacheClassLoader(JNIEnv* env, const char* anchorClassName);
-    static void forgetClassLoader(JNIEnv* env);
+    /// Remembers `loader` (a java.lang.ClassLoader) for class lookups; null forgets the cached one, so
+    /// lookups use the calling thread's own loader again.
+    [[nodiscard]] static bool setClassLoader(JNIEnv* env, jobject loader);
 
     /// The calling thread's environment at JNI 1.4; attaches the thread when needed (it is detached
     /// again when it ends). Null when there is no VM or attaching fails.

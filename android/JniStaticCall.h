@@ -21,6 +21,8 @@ public:
 
     /// True when the environment, the class and the method were all found.
     [[nodiscard]] bool isValid() const { return m_method != nullptr; }
+    /// True when the environment and the class were found (the method may still be missing).
+    [[nodiscard]] bool hasClass() const { return static_cast<bool>(m_class); }
     [[nodiscard]] JNIEnv* env() const { return m_env; }
 
     // Arguments. An argument that cannot be made marks the call failed: it is then not made at all.

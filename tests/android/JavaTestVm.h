@@ -13,6 +13,17 @@
 #include <string>
 #include <vector>
 
+// The VM's own allocations live where LeakSanitizer cannot scan (code cache, Java heap), and its
+// threads synchronise in ways ThreadSanitizer cannot see. Suppressed by the VM's allocator functions
+// and library only, so leaks and races of our code are still reported. Weak: every test file of an
+// executable includes this header, and the sanitizer runtimes look these hooks up by name.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+    return "leak:os::malloc\nleak:os::strdup\nleak:os::realloc\n";
+}
+extern "C" __attribute__((weak, used)) const char* __tsan_default_suppressions() {
+    return "called_from_lib:libjvm.so\nrace:libjvm.so\n";
+}
+
 /// A real VM started through the invocation interface, with our stand-in Java classes loaded by their
 /// own class loader (as an app's classes are, so that natively attached threads cannot see them
 /// without the cached loader) and the bridge library loaded from one of them, which runs JNI_OnLoad.
@@ -26,6 +37,7 @@ public:
 
     [[nodiscard]] JavaVM* vm() const { return m_vm; }
     [[nodiscard]] JNIEnv* env() const { return m_env; } ///< the main (test) thread's environment
+    [[nodiscard]] jobject classLoader() const { return m_loader; } ///< the loader of our stand-in classes
 
     /// A global reference to one of our stand-in classes ("pkg/Name"), or a failed test.
     jclass standInClass(const char* className) {
