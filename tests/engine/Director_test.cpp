@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace engine;
@@ -141,23 +143,50 @@ TEST_F(DirectorTest, ReplaceTakesEffectAtTheNextFrame) {
     EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "a.exit", "a.destroyed", "b.enter", "b.entered"}));
 }
 
-TEST_F(DirectorTest, TransitionFiresTheCallbacksOfARealOne) {
+TEST_F(DirectorTest, TransitionsFireTheCallbacksOfARealOne) {
+    using Make = std::function<Scene*(Scene*)>;
+    const std::vector<std::tuple<std::string, Make, int>> kinds = {
+        {"fade", [](Scene* s) { return TransitionFade::create(0.5f, s, Color3B::WHITE); }, 30},
+        {"angular flip", [](Scene* s) { return TransitionFlipAngular::create(0.1f, s); }, 6},
+        {"rotate and zoom", [](Scene* s) { return TransitionRotoZoom::create(0.5f, s); }, 30},
+        {"slide from the left", [](Scene* s) { return TransitionSlideInL::create(1.5f, s); }, 90},
+        {"slide from the right", [](Scene* s) { return TransitionSlideInR::create(1.5f, s); }, 90},
+        {"slide from the bottom", [](Scene* s) { return TransitionSlideInB::create(1.5f, s); }, 90},
+        {"slide from the top", [](Scene* s) { return TransitionSlideInT::create(1.5f, s); }, 90},
+    };
+    for (const auto& [name, make, frameCount] : kinds) {
+        SCOPED_TRACE(name);
+        std::vector<std::string>& log = m_log;
+        director()->replaceScene(LoggingScene::create(&log, "a"));
+        frames(1);
+        log.clear();
+        LoggingScene* b = LoggingScene::create(&log, "b");
+        director()->replaceScene(make(b));
+        frames(1);
+        EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "b.enter"}));
+        frames(frameCount - 2);
+        EXPECT_EQ(log.size(), 2u) << "still under way";
+        frames(1); // the last frame of the duration ends it
+        EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "b.enter", "a.exit", "a.destroyed"}));
+        frames(1); // the next frame puts the new scene in its place
+        EXPECT_EQ(director()->getRunningScene(), b);
+        EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "b.enter", "a.exit", "a.destroyed", "b.entered"}));
+        EXPECT_EQ(b->getPosition(), Vec2::ZERO);
+        EXPECT_EQ(b->getScaleX(), 1.f);
+    }
+}
+
+TEST_F(DirectorTest, ReplacingATransitionUnderWayEndsBothOfItsScenes) {
     std::vector<std::string>& log = m_log;
     director()->runWithScene(LoggingScene::create(&log, "a"));
     frames(1);
+    director()->replaceScene(TransitionSlideInL::create(1.5f, LoggingScene::create(&log, "b")));
+    frames(2);
     log.clear();
-    LoggingScene* b = LoggingScene::create(&log, "b");
-    director()->replaceScene(TransitionFade::create(0.5f, b, Color3B::WHITE));
+    director()->replaceScene(LoggingScene::create(&log, "c"));
     frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "b.enter"}));
-    frames(28); // 29 frames of 1/60 s: still under way
-    EXPECT_EQ(log.size(), 2u);
-    frames(1); // the 30th frame ends it
-    EXPECT_EQ(log, (std::vector<std::string>{"a.exitStart", "b.enter", "a.exit", "a.destroyed"}));
-    frames(1); // the next frame puts the new scene in its place
-    EXPECT_EQ(director()->getRunningScene(), b);
-    EXPECT_EQ(log.back(), "b.entered");
-    EXPECT_EQ(log.size(), 5u);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.exit", "a.destroyed", "b.exitStart", "b.exit", "b.destroyed", "c.enter",
+                                             "c.entered"}));
 }
 
 TEST_F(DirectorTest, EndTearsTheSceneDownAtTheNextFrame) {

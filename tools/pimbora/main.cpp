@@ -1,6 +1,195 @@
-#include <cstdio>
+// The pimbora command: the game on the desktop host, on the placeholder asset pack.
+#include "Host.h"
+#include "Log.h"
+#include "Random.h"
+#include "Scene.h"
 
-int main() {
-    std::puts("pimbora: the game is not built yet; nothing to run");
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: pimbora [options]\n"
+    "  --size WxH          window size in pixels (default 1280x720)\n"
+    "  --seconds S         how long to run, in seconds of virtual time (default 5)\n"
+    "  --seed N            seed of the random source (default 1)\n"
+    "  --taps FILE         scripted taps, one per line: \"time x y\" (seconds, window pixels,\n"
+    "                      origin bottom-left); blank lines and lines starting with # are skipped\n"
+    "  --random-taps N     N taps at random times and places, drawn from the seed\n"
+    "  --help              this text\n";
+
+struct Options {
+    float width = 1280.f;
+    float height = 720.f;
+    float seconds = 5.f;
+    unsigned seed = 1;
+    std::string tapsFile;
+    int randomTaps = 0;
+};
+
+struct Tap {
+    double time = 0.0;
+    float x = 0.f;
+    float y = 0.f;
+};
+
+template <class T>
+std::optional<T> parseNumber(const std::string& text) {
+    std::istringstream in(text);
+    T value{};
+    if (!(in >> value) || !in.eof()) return std::nullopt;
+    return value;
+}
+
+/// Returns the options, or nothing after printing why (exit code in `exitCode`).
+std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            exitCode = 0;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "pimbora: %s needs a value\n%s", arg.c_str(), kUsage);
+            exitCode = 2;
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        bool ok = true;
+        if (arg == "--size") {
+            const auto cross = value.find('x');
+            const auto w = cross == std::string::npos ? std::nullopt : parseNumber<float>(value.substr(0, cross));
+            const auto h = cross == std::string::npos ? std::nullopt : parseNumber<float>(value.substr(cross + 1));
+            ok = w && h && *w >= 1.f && *h >= 1.f && *w <= 16384.f && *h <= 16384.f;
+            if (ok) {
+                options.width = *w;
+                options.height = *h;
+            }
+        } else if (arg == "--seconds") {
+            const auto s = parseNumber<float>(value);
+            ok = s && *s >= 0.f && *s <= 24.f * 3600.f;
+            if (ok) options.seconds = *s;
+        } else if (arg == "--seed") {
+            const auto s = parseNumber<unsigned long>(value);
+            ok = s && *s <= 0xffffffffUL;
+            if (ok) options.seed = static_cast<unsigned>(*s);
+        } else if (arg == "--taps") {
+            options.tapsFile = value;
+        } else if (arg == "--random-taps") {
+            const auto n = parseNumber<int>(value);
+            ok = n && *n >= 0 && *n <= 1000000;
+            if (ok) options.randomTaps = *n;
+        } else {
+            std::fprintf(stderr, "pimbora: unknown option %s\n%s", arg.c_str(), kUsage);
+            exitCode = 2;
+            return std::nullopt;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "pimbora: bad value for %s: %s\n", arg.c_str(), value.c_str());
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+/// Reads "time x y" lines; a malformed line is reported and skipped.
+std::optional<std::vector<Tap>> readTaps(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "pimbora: cannot read the taps file %s\n", path.c_str());
+        return std::nullopt;
+    }
+    std::vector<Tap> taps;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream fields(line);
+        Tap tap;
+        std::string rest;
+        if (!(fields >> tap.time >> tap.x >> tap.y) || (fields >> rest) || tap.time < 0.0) {
+            std::fprintf(stderr, "pimbora: %s:%d: expected \"time x y\", skipped\n", path.c_str(), number);
+            continue;
+        }
+        taps.push_back(tap);
+    }
+    return taps;
+}
+
+std::vector<Tap> randomTaps(int count, unsigned seed, const Options& options) {
+    // Their own generator, so the taps do not shift the game's random draws.
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<double> time(0.0, options.seconds);
+    std::uniform_real_distribution<float> x(0.f, options.width), y(0.f, options.height);
+    std::vector<Tap> taps;
+    for (int i = 0; i < count; ++i) taps.push_back({time(generator), x(generator), y(generator)});
+    return taps;
+}
+
+std::string writableDirectory() {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "pimbora-data";
+    return (ec ? std::filesystem::path("/tmp/pimbora-data") : dir).string() + "/";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    const std::optional<Options> parsed = parseArguments(argc, argv, exitCode);
+    if (!parsed) return exitCode;
+    const Options& options = *parsed;
+
+    std::vector<Tap> taps;
+    if (!options.tapsFile.empty()) {
+        auto fromFile = readTaps(options.tapsFile);
+        if (!fromFile) return 1;
+        taps = std::move(*fromFile);
+    }
+    const std::vector<Tap> drawn = randomTaps(options.randomTaps, options.seed, options);
+    taps.insert(taps.end(), drawn.begin(), drawn.end());
+
+    HostOptions hostOptions;
+    hostOptions.windowSize = {options.width, options.height};
+    hostOptions.writablePath = writableDirectory();
+    hostOptions.searchPaths = {std::string(PIMBORA_PACK_DIR) + "/"};
+    Host host(hostOptions);
+    engine::Random::seed(options.seed);
+
+    std::puts("pimbora: the game is not built yet; running an empty scene");
+    host.runScene(engine::Scene::create());
+
+    // Each tap goes down in the frame of its time and up in the next one.
+    const double dt = host.getFrameSeconds();
+    std::multimap<long, const Tap*> downs;
+    for (const Tap& tap : taps) downs.emplace(static_cast<long>(tap.time / dt), &tap);
+    const long frameCount = static_cast<long>(options.seconds / dt + 0.5);
+    std::vector<const Tap*> up;
+    int delivered = 0;
+    for (long frame = 0; frame < frameCount && !host.hasEnded(); ++frame) {
+        for (const Tap* tap : up) host.touchUp(0, tap->x, tap->y);
+        up.clear();
+        auto [from, to] = downs.equal_range(frame);
+        for (auto it = from; it != to; ++it) {
+            host.touchDown(0, it->second->x, it->second->y);
+            up.push_back(it->second);
+            ++delivered;
+        }
+        host.step();
+    }
+    std::printf("pimbora: ran %ld frames (%.2f s) at %gx%g, %d taps\n", static_cast<long>(host.getFrameCount()),
+                host.getElapsedSeconds(), options.width, options.height, delivered);
     return 0;
 }

@@ -1,0 +1,161 @@
+#include "ActionInterval.h"
+#include "Director.h"
+#include "HostFixture.h"
+#include "Node.h"
+#include "Scene.h"
+#include "Scheduler.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+class SchedulerTest : public test::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        m_scene = runEmptyScene();
+    }
+    Scene* m_scene = nullptr;
+};
+
+/// Counts the frames at which its timers fire.
+class Snowman : public Node {
+public:
+    static Snowman* create() {
+        auto* s = new Snowman();
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    void jumpAround(float) {
+        jumps.push_back(Director::getInstance()->getTotalFrames());
+        if (stopAfterFirst) unschedule(&Snowman::jumpAround);
+    }
+    void startFire(float) {
+        fires.push_back(Director::getInstance()->getTotalFrames());
+        unschedule(&Snowman::startFire); // a fire starts: the timer cancels itself
+    }
+    void stopFire(float) { schedule(&Snowman::startFire, 7.5f); } // and comes back, on another interval
+    void update(float) override { ++updates; }
+
+    std::vector<unsigned> jumps;
+    std::vector<unsigned> fires;
+    bool stopAfterFirst = false;
+    int updates = 0;
+};
+
+TEST_F(SchedulerTest, TimersFireAfterEachIntervalAndHonourRepeatAndDelay) {
+    struct Case {
+        std::string name;
+        float interval;
+        unsigned repeat;
+        float delay;
+        std::vector<unsigned> expectedFrames; // counted from the frame they were scheduled in
+    };
+    const std::vector<Case> cases = {
+        {"every 0.5 s", 0.5f, Scheduler::REPEAT_FOREVER, 0.f, {30, 60, 90, 120}},
+        {"repeat 2 means three calls", 0.25f, 2, 0.f, {15, 30, 45}},
+        {"delay, then the interval", 0.5f, 1, 1.f, {60, 90}},
+        {"once, after a delay", 0.f, 0, 0.75f, {45}},
+        {"every frame", 0.f, 3, 0.f, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Snowman* s = Snowman::create();
+        m_scene->addChild(s);
+        const unsigned start = Director::getInstance()->getTotalFrames();
+        s->schedule(&Snowman::jumpAround, c.interval, c.repeat, c.delay);
+        step(125);
+        std::vector<unsigned> relative;
+        for (unsigned f : s->jumps) relative.push_back(f - start + 1);
+        EXPECT_EQ(relative, c.expectedFrames);
+        s->removeFromParent();
+    }
+}
+
+TEST_F(SchedulerTest, ATimerMayCancelItselfAndBeScheduledAgainLater) {
+    Snowman* s = Snowman::create();
+    m_scene->addChild(s);
+    const unsigned start = Director::getInstance()->getTotalFrames();
+    s->schedule(&Snowman::startFire, 3.5f);
+    step(210);
+    ASSERT_EQ(s->fires.size(), 1u);
+    EXPECT_EQ(s->fires[0] - start + 1, 210u);
+    EXPECT_FALSE(s->isScheduled(&Snowman::startFire));
+    s->scheduleOnce(&Snowman::stopFire, 0.5f);
+    step(30 + 450);
+    ASSERT_EQ(s->fires.size(), 2u);
+    EXPECT_EQ(s->fires[1] - s->fires[0], 480u) << "a full 7.5 s after it came back";
+}
+
+TEST_F(SchedulerTest, SchedulingALiveTimerAgainUpdatesItInPlace) {
+    Snowman* s = Snowman::create();
+    m_scene->addChild(s);
+    const std::size_t before = Director::getInstance()->getScheduler()->getTimerCount();
+    s->schedule(&Snowman::jumpAround, 1.f);
+    step(30);
+    s->schedule(&Snowman::jumpAround, 1.f); // "keep it scheduled": no second timer, same rhythm
+    EXPECT_EQ(Director::getInstance()->getScheduler()->getTimerCount(), before + 1);
+    step(30);
+    EXPECT_EQ(s->jumps.size(), 1u);
+}
+
+TEST_F(SchedulerTest, UpdatesRunByPriorityThenInOrderOfScheduling) {
+    std::vector<std::string> order;
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    int a = 0, b = 0, c = 0, d = 0;
+    scheduler->scheduleUpdate([&](float) { order.push_back("a"); }, &a, 0, false);
+    scheduler->scheduleUpdate([&](float) { order.push_back("b"); }, &b, -1, false);
+    scheduler->scheduleUpdate(
+        [&](float) {
+            order.push_back("c");
+            scheduler->unscheduleUpdate(&d); // removing another during the pass is safe
+            scheduler->unscheduleUpdate(&c);
+        },
+        &c, 0, false);
+    scheduler->scheduleUpdate([&](float) { order.push_back("d"); }, &d, 0, false);
+    step(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "c", "b", "a"}));
+    scheduler->unscheduleAllForTarget(&a);
+    scheduler->unscheduleAllForTarget(&b);
+}
+
+TEST_F(SchedulerTest, NothingRunsBeforeEnterAndCleanupEndsEverything) {
+    RefPtr<Snowman> s = Snowman::create();
+    s->scheduleUpdate();
+    s->schedule(&Snowman::jumpAround, 0.5f);
+    s->schedule([](float) { FAIL() << "a keyed timer ran before enter"; }, 0.f, 0, 0.f, "never");
+    s->unschedule("never");
+    step(60);
+    EXPECT_EQ(s->updates, 0);
+    EXPECT_TRUE(s->jumps.empty());
+    m_scene->addChild(s);
+    step(30);
+    EXPECT_EQ(s->updates, 30);
+    EXPECT_EQ(s->jumps.size(), 1u);
+    s->removeFromParentAndCleanup(false);
+    step(60);
+    EXPECT_EQ(s->updates, 30) << "paused while out of the scene";
+    m_scene->addChild(s);
+    s->removeFromParent();
+    m_scene->addChild(s);
+    step(60);
+    EXPECT_EQ(s->updates, 30) << "clean-up ended the update and the timers";
+    EXPECT_EQ(s->jumps.size(), 1u);
+}
+
+TEST_F(SchedulerTest, UnscheduleAllCallbacksAlsoEndsTheUpdate) {
+    Snowman* s = Snowman::create();
+    m_scene->addChild(s);
+    s->scheduleUpdate();
+    s->schedule(&Snowman::jumpAround, 0.1f);
+    s->unscheduleAllCallbacks();
+    step(10);
+    EXPECT_EQ(s->updates, 0);
+    EXPECT_TRUE(s->jumps.empty());
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "Application.h"
+#include "Director.h"
+#include "EventDispatcher.h"
+#include "FileUtils.h"
+#include "GLView.h"
+#include "HostFixture.h"
+#include "Scene.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+class HostTest : public test::HostFixture {};
+
+/// Records the life-cycle calls the shell makes.
+class RecordingApp : public Application {
+public:
+    explicit RecordingApp(std::vector<std::string>* log) : m_log(log) {}
+    ~RecordingApp() override { m_log->push_back("destroyed"); }
+    void initGLContextAttrs() override { m_log->push_back("attrs"); }
+    bool applicationDidFinishLaunching() override {
+        m_log->push_back("launch sdk " + std::to_string(getAndroidSdkLevel()));
+        Director::getInstance()->runWithScene(Scene::create());
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        m_log->push_back("background");
+        Director::getInstance()->stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        m_log->push_back("foreground");
+        Director::getInstance()->startAnimation();
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+/// Keeps what the frame hands over.
+class RecordingDispatcher : public EventDispatcher {
+public:
+    RecordingDispatcher() { autorelease(); }
+    void dispatchInput(const std::vector<InputEvent>& events) override {
+        for (const InputEvent& e : events) received.push_back(e);
+    }
+    std::vector<InputEvent> received;
+};
+
+TEST(Host, LaunchBackgroundAndForegroundReachTheDelegate) {
+    std::vector<std::string> log;
+    {
+        HostOptions options;
+        options.windowSize = {800, 480};
+        options.androidSdkLevel = 22;
+        Host host(options);
+        EXPECT_TRUE(host.launch(std::make_unique<RecordingApp>(&log)));
+        host.step();
+        ASSERT_NE(host.director().getRunningScene(), nullptr);
+        EXPECT_EQ(host.director().getWinSize(), (Size{800, 480}));
+        host.enterBackground();
+        const unsigned frames = host.director().getTotalFrames();
+        host.step(10);
+        EXPECT_EQ(host.director().getTotalFrames(), frames) << "no frames run in the background";
+        host.enterForeground();
+        host.step();
+        EXPECT_EQ(host.director().getTotalFrames(), frames + 1);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"attrs", "launch sdk 22", "background", "foreground", "destroyed"}));
+}
+
+TEST_F(HostTest, SetsTheWritableDirectoryAndThePackOnTheSearchPath) {
+    EXPECT_EQ(FileUtils::getInstance().getWritablePath(), writablePath());
+    const std::vector<std::string> paths = FileUtils::getInstance().getSearchPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_NE(paths.front().find(PIMBORA_PACK_DIR), std::string::npos);
+}
+
+TEST_F(HostTest, AdvanceRunsWholeFramesOfTheFixedStep) {
+    runEmptyScene();
+    const std::uint64_t before = host().getFrameCount();
+    advance(1.f);
+    EXPECT_EQ(host().getFrameCount() - before, 60u);
+    advance(0.01f);
+    EXPECT_EQ(host().getFrameCount() - before, 61u);
+}
+
+TEST_F(HostTest, TouchesAndBackReachTheDispatcherInTheNextFrame) {
+    auto* dispatcher = new RecordingDispatcher();
+    host().director().setEventDispatcher(dispatcher);
+    runEmptyScene();
+    host().touchDown(3, 10, 20);
+    host().touchMove(3, 15, 25);
+    EXPECT_TRUE(dispatcher->received.empty()) << "delivered by the frame, not the call";
+    step();
+    tap(100, 200, 1);
+    cancel(5, 5, 2);
+    back();
+    using K = InputEvent::Kind;
+    const std::vector<std::pair<K, int>> expected = {{K::TouchBegan, 3},     {K::TouchMoved, 3}, {K::TouchBegan, 1},
+                                                     {K::TouchEnded, 1},     {K::TouchCancelled, 2},
+                                                     {K::KeyPressed, 0},     {K::KeyReleased, 0}};
+    ASSERT_EQ(dispatcher->received.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(dispatcher->received[i].kind, expected[i].first) << i;
+        EXPECT_EQ(dispatcher->received[i].id, expected[i].second) << i;
+    }
+    EXPECT_EQ(dispatcher->received[2].location, (Vec2{100, 200}));
+    EXPECT_EQ(dispatcher->received.back().keyCode, 6);
+}
+
+} // namespace
