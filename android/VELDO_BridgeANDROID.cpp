@@ -10,6 +10,7 @@
 
 // engine: the settings store, resource paths, the pack-name text object
 #include "FileUtils.h"
+#include "Image.h"
 #include "Log.h"
 #include "StringObject.h"
 #include "UserDefault.h"
@@ -255,6 +256,29 @@ int VELDO_BridgeANDROID::loadFacebookFriends() {
 
 int VELDO_BridgeANDROID::inviteFacebookFriends() {
     return 0;
+}
+
+int VELDO_BridgeANDROID::postPhotoWithFacebook(engine::Image* image) {
+    JniStaticCall call(CLASS_NAME_SOCIAL, "startPostPhotoWithFacebook", "([BII)V");
+    if (!image || !call.isValid()) {
+        return -1;
+    }
+    const bool sent = call.callVoid({call.bytes(image->getData(), static_cast<long>(image->getDataLen())),
+                                     JniStaticCall::integer(image->getWidth()),
+                                     JniStaticCall::integer(image->getHeight())});
+    return sent ? 0 : -1;
+}
+
+int VELDO_BridgeANDROID::postPhotoWithTwitter(engine::Image* image, const char* text) {
+    JniStaticCall call(CLASS_NAME_SOCIAL, "startPostPhotoWithTwitter", "([BIILjava/lang/String;)V");
+    if (!image || !call.isValid()) {
+        return -1;
+    }
+    const std::string post = buildTwitterPostText(text);
+    const bool sent = call.callVoid({call.bytes(image->getData(), static_cast<long>(image->getDataLen())),
+                                     JniStaticCall::integer(image->getWidth()),
+                                     JniStaticCall::integer(image->getHeight()), call.string(post.c_str())});
+    return sent ? 0 : -1;
 }
 
 bool VELDO_BridgeANDROID::facebookAppExist() {

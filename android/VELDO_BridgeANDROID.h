@@ -41,6 +41,10 @@ public:
     void fillUserInfo() override;
     int loadFacebookFriends() override;
     int inviteFacebookFriends() override;
+    /// 0 once handed to Java; -1 when Java cannot be reached or there is no image.
+    int postPhotoWithFacebook(engine::Image* image) override;
+    /// 0 once handed to Java; -1 when Java cannot be reached or there is no image.
+    int postPhotoWithTwitter(engine::Image* image, const char* text) override;
     [[nodiscard]] bool facebookAppExist() override;
     [[nodiscard]] int getConnectionStatus() override;
     [[nodiscard]] std::string getCountry() override;

@@ -2,6 +2,8 @@
 
 #include "JniHelpers.h"
 
+#include "Image.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -266,6 +268,25 @@ TEST_F(VELDO_BridgeANDROIDTest, AttributionCallsWaitForAConnectionAndForPendingD
     bridge().requestAttributionData();
     bridge().sendPendingAttributionData(); // nothing pending
     EXPECT_THAT(java().takeCalls(), ElementsAre("startGetConnectionStatus()"));
+}
+
+TEST_F(VELDO_BridgeANDROIDTest, PhotoPostsHandThePixelsAndThePostTextToJava) {
+    const uint8_t rgba[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    engine::RefPtr<engine::Image> image(new engine::Image());
+    image->release(); // the RefPtr holds it
+    ASSERT_TRUE(image->initWithRawData(rgba, sizeof(rgba), 2, 1));
+    EXPECT_EQ(bridge().postPhotoWithFacebook(image.get()), 0);
+    EXPECT_EQ(bridge().postPhotoWithTwitter(image.get(), "look"), 0);
+    EXPECT_THAT(java().takeCalls(),
+                ElementsAre("startPostPhotoWithFacebook(bytes[01 02 03 04 05 06 07 08], 2, 1)",
+                            "startPostPhotoWithTwitter(bytes[01 02 03 04 05 06 07 08], 2, 1, \"" +
+                                VELDO_BridgeANDROID::buildTwitterPostText("look") + "\")"));
+
+    EXPECT_EQ(bridge().postPhotoWithFacebook(nullptr), -1);
+    ASSERT_TRUE(JniHelpers::setClassLoader(env(), nullptr));
+    EXPECT_EQ(bridge().postPhotoWithTwitter(image.get(), "look"), -1);
+    ASSERT_TRUE(JniHelpers::setClassLoader(env(), java().classLoader()));
+    EXPECT_THAT(java().takeCalls(), IsEmpty());
 }
 
 TEST(VELDO_BridgeANDROIDText, TwitterPostTextCutsLongTextsAtFiftyCharacters) {
