@@ -1,6 +1,7 @@
 #include "LayerColor.h"
 
 #include "Director.h"
+#include "Renderer.h"
 
 namespace engine {
 
@@ -41,6 +42,11 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     setColor(Color3B{color.r, color.g, color.b});
     setOpacity(color.a);
     return true;
+}
+
+void LayerColor::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    const Color3B& c = getDisplayedColor();
+    renderer.drawSolidRect(Rect(Vec2::ZERO, getContentSize()), nodeToWorld, Color4B{c.r, c.g, c.b, getDisplayedOpacity()});
 }
 
 } // namespace engine

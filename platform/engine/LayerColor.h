@@ -12,6 +12,7 @@ public:
     static LayerColor* create(const Color4B& color, float width, float height);
     bool init() override;
     virtual bool initWithColor(const Color4B& color, float width, float height);
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 protected:
     LayerColor() = default;
