@@ -1,7 +1,8 @@
 #pragma once
 
-/// Keys of the values kept in the encrypted settings store (`VELDO_UserDefault`), with the value a
-/// reader assumes when the key was never written. They identify the user to the analytics services.
+/// Keys of the settings the framework shares, with the value a reader assumes when the key was never
+/// written: first those of the encrypted store (`VELDO_UserDefault`), which identify the user to the
+/// analytics services, then those of the engine's store.
 namespace VELDO_SettingsKeys {
 
 /// Install campaign (text, written by the platform); empty or "-1" means none.
@@ -14,5 +15,11 @@ inline constexpr const char* PREVIOUS_AMPLITUDE_ID = "UDEF_PREVIOUS_AMPLITUDE_ID
 /// Generation number of the last identifier reset applied (integer).
 inline constexpr const char* RESET_AMPLITUDE_ID = "UDEF_RESET_AMPLITUDE_ID";
 inline constexpr int RESET_AMPLITUDE_ID_DEFAULT = -1;
+
+// Keys of the engine's settings store (`engine::UserDefault`) read by several framework classes.
+/// The parents switched sound effects off (bool, default false).
+inline constexpr const char* SFX_DISABLED = "SFX_DISABLED";
+/// The parents switched the music off (bool, default false); music callers check it themselves.
+inline constexpr const char* MUSIC_DISABLED = "MUSIC_DISABLED";
 
 } // namespace VELDO_SettingsKeys
