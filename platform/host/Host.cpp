@@ -1,5 +1,6 @@
 #include "Host.h"
 
+#include "Device.h"
 #include "Director.h"
 #include "EngineReset.h"
 #include "FileUtils.h"
@@ -22,6 +23,7 @@ Host::Host(const HostOptions& options) {
     if (!options.writablePath.empty()) setWritablePath(options.writablePath);
     if (!options.searchPaths.empty()) setSearchPaths(options.searchPaths);
     setAndroidSdkLevel(options.androidSdkLevel);
+    setLocale(options.locale);
     // On the device the shell's view exists before the delegate launches.
     engine::Director::getInstance()->setOpenGLView(engine::GLView::createWithRect(
         options.viewName, engine::Rect{0.f, 0.f, options.windowSize.width, options.windowSize.height}));
@@ -56,6 +58,10 @@ void Host::setWritablePath(const std::string& path) {
 void Host::setSearchPaths(const std::vector<std::string>& paths) { engine::FileUtils::getInstance().setSearchPaths(paths); }
 
 void Host::setAndroidSdkLevel(int level) { engine::Application::setAndroidSdkLevel(level); }
+
+void Host::setLocale(const std::string& locale) {
+    engine::Device::setCurrentLanguage(engine::Device::languageFromLocale(locale));
+}
 
 bool Host::launch(std::unique_ptr<engine::Application> application) {
     if (!application) {

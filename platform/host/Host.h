@@ -21,6 +21,7 @@ struct HostOptions {
     float frameSeconds = 1.f / 60.f;
     int androidSdkLevel = engine::Application::DEFAULT_ANDROID_SDK_LEVEL;
     std::string viewName = "pimbora";
+    std::string locale = "en";                                 ///< the device's, e.g. "it" or "pt_BR"
 };
 
 /// Plays the device around the engine: window, writable directory, search paths, life cycle,
@@ -40,6 +41,8 @@ public:
     void setWritablePath(const std::string& path);
     void setSearchPaths(const std::vector<std::string>& paths);
     void setAndroidSdkLevel(int level);
+    /// The device language the engine reports (`engine::Device`), from a locale such as "zh_CN".
+    void setLocale(const std::string& locale);
 
     /// Takes the delegate, asks it for its GL attributes, then calls its launch; returns what it returned.
     bool launch(std::unique_ptr<engine::Application> application);

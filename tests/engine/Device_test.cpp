@@ -1,5 +1,7 @@
 #include "Device.h"
 
+#include "HostFixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +31,25 @@ TEST(Device, LocaleNamesMapToLanguages) {
         EXPECT_EQ(Device::languageFromLocale(c.locale), c.language) << c.locale;
         EXPECT_EQ(Device::languageFromLocale(Device::languageCode(c.language)), c.language) << c.locale;
     }
+}
+
+} // namespace
+
+namespace {
+
+class DeviceOnHost : public test::HostFixture {
+protected:
+    [[nodiscard]] HostOptions hostOptions() const override {
+        HostOptions options = HostFixture::hostOptions();
+        options.locale = "pt_BR";
+        return options;
+    }
+};
+
+TEST_F(DeviceOnHost, HostSetsTheLanguageFromTheDeviceLocale) {
+    EXPECT_EQ(engine::Device::getCurrentLanguage(), engine::LanguageType::Portuguese);
+    host().setLocale("ru_RU");
+    EXPECT_EQ(engine::Device::getCurrentLanguageCode(), "ru");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "EventListenerTouchAllAtOnce.h"
 #include "EventListenerTouchOneByOne.h"
 #include "GLView.h"
+#include "HostFixture.h"
 #include "LogCapture.h"
 #include "Scene.h"
 
@@ -19,37 +20,46 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
 using Journal = std::vector<std::string>;
 using Kind = InputEvent::Kind;
 
-// Drives input as the host does: events queued on the GL view, delivered by the next frame.
-class EventDispatcherTest : public ::testing::Test {
+// Drives input through the host as a device would: each event queued in window coordinates and
+// delivered by the next frame.
+class EventDispatcherTest : public test::HostFixture {
 protected:
     void SetUp() override {
-        resetEngineState();
-        m_view = GLView::createWithRect("test", Rect{0, 0, 800, 600});
-        director()->setOpenGLView(m_view);
-        m_scene = Scene::create();
+        HostFixture::SetUp();
+        m_scene = runEmptyScene();
         m_nodes["scene"] = m_scene;
-        director()->runWithScene(m_scene);
-        director()->mainLoop(kDt);
     }
-    void TearDown() override { resetEngineState(); }
+    void TearDown() override {
+        m_nodes.clear();
+        m_held.clear();
+        HostFixture::TearDown();
+    }
+    /// A fresh host and scene, for each row of a table.
+    void restart() {
+        m_journal.clear();
+        TearDown();
+        SetUp();
+    }
 
     static Director* director() { return Director::getInstance(); }
     static EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
 
-    void input(Kind kind, int id = 0, Vec2 at = {}, int key = 0) {
-        m_view->queueInput(InputEvent{kind, id, at, key});
-        director()->mainLoop(kDt);
+    void input(Kind kind, int id = 0, Vec2 at = {}) {
+        switch (kind) {
+        case Kind::TouchBegan: press(at.x, at.y, id); break;
+        case Kind::TouchMoved: move(at.x, at.y, id); break;
+        case Kind::TouchEnded: release(at.x, at.y, id); break;
+        default: cancel(at.x, at.y, id); break;
+        }
     }
-    void tap(int id = 0) {
-        m_view->queueInput(InputEvent{Kind::TouchBegan, id, {}, 0});
-        m_view->queueInput(InputEvent{Kind::TouchEnded, id, {}, 0});
-        director()->mainLoop(kDt);
+    void tap(int id = 0) { HostFixture::tap(0, 0, id); }
+    void pressBackKey() {
+        host().director().getOpenGLView()->queueInput(InputEvent{Kind::KeyPressed, 0, {}, InputEvent::KEY_BACK});
+        step();
     }
-    void releaseBack() { input(Kind::KeyReleased, 0, {}, InputEvent::KEY_BACK); }
 
     /// A child of `parent` ("" for none: outside the scene) at local z.
     Node* node(const std::string& name, const std::string& parent, int z = 0) {
@@ -90,7 +100,6 @@ protected:
         return l;
     }
 
-    GLView* m_view = nullptr;
     Scene* m_scene = nullptr;
     std::map<std::string, Node*> m_nodes;
     std::vector<RefPtr<Node>> m_held; // nodes outside the scene stay alive for the test
@@ -134,7 +143,7 @@ TEST_F(EventDispatcherTest, TouchesGoToFixedBelowZeroThenFrontmostNodesThenFixed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
-        SetUp();
+        restart();
         for (const auto& n : c.nodes) node(n.name, n.parent, n.z);
         for (const auto& [name, _] : m_nodes) onNode(name);
         for (const auto& [name, priority] : c.fixed) {
@@ -145,10 +154,6 @@ TEST_F(EventDispatcherTest, TouchesGoToFixedBelowZeroThenFrontmostNodesThenFixed
         Journal expected;
         for (const auto& name : c.order) expected.push_back(name + ":began0");
         EXPECT_EQ(m_journal, expected);
-        m_journal.clear();
-        m_nodes.clear();
-        m_held.clear();
-        TearDown();
     }
 }
 
@@ -174,7 +179,7 @@ TEST_F(EventDispatcherTest, OnlyClaimersGetTheRestAndOnlyASwallowingClaimerHides
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
-        SetUp();
+        restart();
         const char* names[] = {"back", "middle", "front"}; // added back to front: the front one is asked first
         for (const char* n : names) node(n, "scene");
         for (int i = 0; i < 3; ++i) onNode(names[2 - i], c.claims[i], c.swallows[i]);
@@ -183,10 +188,6 @@ TEST_F(EventDispatcherTest, OnlyClaimersGetTheRestAndOnlyASwallowingClaimerHides
         input(Kind::TouchEnded, 0, {12, 10});
         EXPECT_EQ(m_journal, c.expected);
         EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
-        m_journal.clear();
-        m_nodes.clear();
-        m_held.clear();
-        TearDown();
     }
 }
 
@@ -248,7 +249,7 @@ TEST_F(EventDispatcherTest, ListenersAddedDuringADispatchWaitAndRemovedOnesGetNo
     node("back", "scene");
     node("middle", "scene");
     node("front", "scene");
-    RefPtr<EventListenerTouchOneByOne> back = onNode("back", true); // checked after its removal
+    RefPtr<EventListenerTouchOneByOne> backListener = onNode("back", true); // checked after its removal
     onNode("middle", true);
     auto* front = onNode("front");
     // The front listener, asked first about finger 1, registers a listener that would be first and
@@ -257,7 +258,7 @@ TEST_F(EventDispatcherTest, ListenersAddedDuringADispatchWaitAndRemovedOnesGetNo
         m_journal.push_back("front:began" + std::to_string(t->getId()));
         if (t->getId() == 1) {
             dispatcher()->addEventListenerWithFixedPriority(touchListener("late"), -1);
-            dispatcher()->removeEventListener(back.get());
+            dispatcher()->removeEventListener(backListener.get());
         }
         return false;
     };
@@ -271,23 +272,24 @@ TEST_F(EventDispatcherTest, ListenersAddedDuringADispatchWaitAndRemovedOnesGetNo
                                   "middle:ended0",                                 // back held it, gets nothing
                                   "middle:ended1",                                 //
                                   "late:began2", "front:began2", "middle:began2"}));
-    EXPECT_FALSE(back->isRegistered());
+    EXPECT_FALSE(backListener->isRegistered());
 
     // The Back key opens a message box whose own Back listener must not close it on the same release.
     m_journal.clear();
     auto* page = keyListener("page");
     dispatcher()->addEventListenerWithSceneGraphPriority(page, m_scene);
     bool boxOpen = false;
+    page->onKeyPressed = nullptr;
     page->onKeyReleased = [&](EventKeyboard::KeyCode, Event*) {
         m_journal.push_back("page:released");
         if (boxOpen) return;
         boxOpen = true;
         dispatcher()->addEventListenerWithSceneGraphPriority(keyListener("box"), node("box", "scene", 10));
     };
-    releaseBack();
+    back();
     EXPECT_EQ(m_journal, (Journal{"page:released"}));
-    releaseBack();
-    EXPECT_EQ(m_journal, (Journal{"page:released", "box:released6", "page:released"}));
+    back();
+    EXPECT_EQ(m_journal, (Journal{"page:released", "box:pressed6", "box:released6", "page:released"}));
 }
 
 TEST_F(EventDispatcherTest, ListenersOfNodesOutsideTheRunningSceneArePaused) {
@@ -336,8 +338,10 @@ TEST_F(EventDispatcherTest, BackKeyReachesEveryActiveKeyboardListenerOnRelease) 
     auto* off = keyListener("off");
     off->setEnabled(false);
     dispatcher()->addEventListenerWithFixedPriority(off, -1);
-    input(Kind::KeyPressed, 0, {}, InputEvent::KEY_BACK);
-    releaseBack();
+    pressBackKey();
+    EXPECT_EQ(m_journal, (Journal{"box:pressed6", "page:pressed6", "fixed:pressed6"}));
+    m_journal.clear();
+    back(); // pressed and released, as the device sends it
     EXPECT_EQ(m_journal, (Journal{"box:pressed6", "page:pressed6", "fixed:pressed6", "box:released6",
                                   "page:released6", "fixed:released6"}));
 
@@ -345,15 +349,15 @@ TEST_F(EventDispatcherTest, BackKeyReachesEveryActiveKeyboardListenerOnRelease) 
     m_journal.clear();
     onNode("page", true);
     dispatcher()->setEnabled(false);
-    releaseBack();
+    back();
     tap();
     EXPECT_EQ(m_journal, Journal{});
     EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
     dispatcher()->setEnabled(true);
-    releaseBack();
+    back();
     tap();
-    EXPECT_EQ(m_journal, (Journal{"box:released6", "page:released6", "fixed:released6", "page:began0",
-                                  "page:ended0"}));
+    EXPECT_EQ(m_journal, (Journal{"box:pressed6", "page:pressed6", "fixed:pressed6", "box:released6",
+                                  "page:released6", "fixed:released6", "page:began0", "page:ended0"}));
 }
 
 TEST_F(EventDispatcherTest, RegistrationRulesPriorityAndSwallowChanges) {
