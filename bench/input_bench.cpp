@@ -1,0 +1,60 @@
+// Touch dispatch over a busy scene: every node has a one-by-one listener, as the game's touch objects do.
+#include "Director.h"
+#include "EventDispatcher.h"
+#include "EventListenerTouchOneByOne.h"
+#include "Host.h"
+#include "Node.h"
+#include "Scene.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+/// A scene of `count` nodes in a few layers, each with a listener that declines, except the front one.
+engine::Scene* busyScene(Host& host, int count) {
+    engine::Scene* scene = engine::Scene::create();
+    host.runScene(scene);
+    host.step();
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    engine::Node* layer = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i % 50 == 0) {
+            layer = engine::Node::create();
+            scene->addChild(layer, i % 3);
+        }
+        engine::Node* node = engine::Node::create();
+        layer->addChild(node, i % 5);
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        bool front = i == count - 1;
+        listener->onTouchBegan = [front](engine::Touch*, engine::Event*) { return front; };
+        listener->onTouchMoved = [](engine::Touch*, engine::Event*) {};
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    }
+    return scene;
+}
+
+void BM_TouchDownAndUpOver1000Listeners(benchmark::State& state) {
+    Host host;
+    busyScene(host, 1000);
+    for (auto _ : state) {
+        host.touchDown(0, 100.f, 100.f);
+        host.touchUp(0, 100.f, 100.f);
+        host.step();
+    }
+}
+BENCHMARK(BM_TouchDownAndUpOver1000Listeners)->Unit(benchmark::kMicrosecond);
+
+void BM_DragFrameOver1000Listeners(benchmark::State& state) {
+    Host host;
+    busyScene(host, 1000);
+    host.touchDown(0, 100.f, 100.f);
+    host.step();
+    float x = 100.f;
+    for (auto _ : state) {
+        host.touchMove(0, x += 1.f, 100.f);
+        host.step();
+    }
+}
+BENCHMARK(BM_DragFrameOver1000Listeners)->Unit(benchmark::kMicrosecond);
+
+} // namespace
