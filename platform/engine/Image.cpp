@@ -220,6 +220,8 @@ bool Image::encodePng(std::vector<uint8_t>& out) const {
     image.width = static_cast<png_uint_32>(m_width);
     image.height = static_cast<png_uint_32>(m_height);
     image.format = PNG_FORMAT_RGBA;
+    // Screenshots and saved downloads favour a quick write over the last few percent of size.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     png_alloc_size_t size = 0;
     if (!png_image_write_get_memory_size(image, size, 0, m_pixels.data(), 0, nullptr)) return false;
     out.resize(size);

@@ -64,9 +64,13 @@ void RenderTexture::clear(const Color4B& color) {
 }
 
 void RenderTexture::visit(Node* node) {
+    visit(node, AffineTransform::IDENTITY);
+}
+
+void RenderTexture::visit(Node* node, const AffineTransform& parentToWorld) {
     if (!node) return;
     if (!m_drawing) logWarning("RENDERTEXTURE: visit outside begin/end");
-    node->visit(m_renderer, AffineTransform::IDENTITY);
+    node->visit(m_renderer, parentToWorld);
 }
 
 void RenderTexture::end() {

@@ -29,6 +29,8 @@ public:
     void clear(const Color4B& color);
     /// Draws the node's subtree (when it is visible) with its node-to-parent transform as its world.
     void visit(Node* node);
+    /// Draws the subtree as if its parent mapped into this picture by `parentToWorld` (a screen's scale).
+    void visit(Node* node, const AffineTransform& parentToWorld);
     void end();
     [[nodiscard]] bool isDrawing() const { return m_drawing; }
 

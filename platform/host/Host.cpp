@@ -7,6 +7,7 @@
 #include "GLView.h"
 #include "InputEvent.h"
 #include "Log.h"
+#include "RenderTexture.h"
 #include "Scene.h"
 
 #include <cmath>
@@ -148,3 +149,29 @@ void Host::advance(float seconds) {
 bool Host::hasEnded() const { return engine::Director::getInstance()->hasEnded(); }
 
 engine::Director& Host::director() const { return *engine::Director::getInstance(); }
+
+bool Host::saveScreenshot(const std::string& fullPath) const {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director->getRunningScene();
+    engine::GLView* view = director->getOpenGLView();
+    if (!scene || !view) {
+        engine::logWarning("HOST: no running scene to take a screenshot of");
+        return false;
+    }
+    const engine::Size frame = view->getFrameSize();
+    engine::RefPtr<engine::RenderTexture> picture =
+        engine::RenderTexture::create(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
+    if (!picture) return false;
+    // Design space → window pixels: the inverse of the view's window-to-design mapping.
+    const float scale = view->getScaleX();
+    const engine::Vec2 origin = view->convertWindowToDesign(engine::Vec2::ZERO);
+    const engine::AffineTransform designToWindow{scale, 0.f, 0.f, scale, -origin.x * scale, -origin.y * scale};
+    picture->beginWithClear(0.f, 0.f, 0.f, 1.f);
+    picture->visit(scene, designToWindow);
+    picture->end();
+    if (!picture->saveToFile(fullPath)) {
+        engine::logWarning("HOST: cannot write the screenshot " + fullPath);
+        return false;
+    }
+    return true;
+}

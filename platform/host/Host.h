@@ -72,6 +72,11 @@ public:
 
     [[nodiscard]] engine::Director& director() const;
 
+    /// Draws the running scene as the window shows it (frame size, design resolution scaled and
+    /// centred, black behind) and writes it to `fullPath` as PNG (or JPEG by extension). False, logged,
+    /// without a running scene or when the file cannot be written.
+    [[nodiscard]] bool saveScreenshot(const std::string& fullPath) const;
+
 private:
     void queueTouch(int kind, int id, float x, float y);
 

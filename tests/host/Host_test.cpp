@@ -4,6 +4,9 @@
 #include "FileUtils.h"
 #include "GLView.h"
 #include "HostFixture.h"
+#include "Image.h"
+#include "LayerColor.h"
+#include "LogCapture.h"
 #include "Scene.h"
 
 #include <string>
@@ -109,6 +112,36 @@ TEST_F(HostTest, TouchesAndBackReachTheDispatcherInTheNextFrame) {
     }
     EXPECT_EQ(dispatcher->received[2].location, (Vec2{100, 200}));
     EXPECT_EQ(dispatcher->received.back().keyCode, 6);
+}
+
+TEST_F(HostTest, ScreenshotWritesTheRunningSceneAsTheWindowShowsIt) {
+    const std::string path = writablePath() + "shot.png";
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(host().saveScreenshot(path));   // nothing runs yet
+    }
+    Scene* scene = runEmptyScene();
+    LayerColor* box = LayerColor::create({255, 0, 0, 255}, 100, 50);
+    box->setPosition(20, 10);
+    scene->addChild(box);
+    struct Case {
+        const char* name;
+        bool design;          // 640 × 360 design resolution on the 1280 × 720 window: scale 2
+        Vec2 inside, outside; // window pixels, y up
+    };
+    const Case cases[] = {{"window", false, {25, 15}, {19, 15}}, {"design", true, {45, 25}, {39, 25}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.design) Director::getInstance()->getOpenGLView()->setDesignResolutionSize(640, 360, ResolutionPolicy::NO_BORDER);
+        ASSERT_TRUE(host().saveScreenshot(path));
+        Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(path));
+        ASSERT_EQ(shot.getWidth(), 1280);
+        ASSERT_EQ(shot.getHeight(), 720);
+        auto at = [&](Vec2 p) { return shot.getPixel(static_cast<int>(p.x), 719 - static_cast<int>(p.y)); };
+        EXPECT_EQ(at(c.inside), (Color4B{255, 0, 0, 255}));
+        EXPECT_EQ(at(c.outside), (Color4B{0, 0, 0, 255}));
+    }
 }
 
 } // namespace

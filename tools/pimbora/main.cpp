@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "  --taps FILE         scripted taps, one per line: \"time x y\" (seconds, window pixels,\n"
     "                      origin bottom-left); blank lines and lines starting with # are skipped\n"
     "  --random-taps N     N taps at random times and places, drawn from the seed\n"
+    "  --screenshot FILE   at the end, write what the window shows to FILE (PNG; .jpg for JPEG)\n"
     "  --help              this text\n";
 
 struct Options {
@@ -34,6 +35,7 @@ struct Options {
     unsigned seed = 1;
     std::string tapsFile;
     int randomTaps = 0;
+    std::string screenshotFile;
 };
 
 struct Tap {
@@ -86,6 +88,9 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
             if (ok) options.seed = static_cast<unsigned>(*s);
         } else if (arg == "--taps") {
             options.tapsFile = value;
+        } else if (arg == "--screenshot") {
+            ok = !value.empty();
+            if (ok) options.screenshotFile = value;
         } else if (arg == "--random-taps") {
             const auto n = parseNumber<int>(value);
             ok = n && *n >= 0 && *n <= 1000000;
@@ -191,5 +196,14 @@ int main(int argc, char** argv) {
     }
     std::printf("pimbora: ran %ld frames (%.2f s) at %gx%g, %d taps\n", static_cast<long>(host.getFrameCount()),
                 host.getElapsedSeconds(), options.width, options.height, delivered);
+    if (!options.screenshotFile.empty()) {
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::absolute(options.screenshotFile, ec);
+        if (ec || !host.saveScreenshot(target.string())) {
+            std::fprintf(stderr, "pimbora: cannot write the screenshot %s\n", options.screenshotFile.c_str());
+            return 1;
+        }
+        std::printf("pimbora: screenshot written to %s\n", target.string().c_str());
+    }
     return 0;
 }
