@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Event.h"
+#include "Timeline.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace spine {
+
+class EventTimeline;
+
+/// A named set of timelines. Immutable once loaded; shared by every skeleton of the same data.
+class Animation {
+public:
+    Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, float duration);
+
+    [[nodiscard]] const std::string& getName() const { return m_name; }
+    [[nodiscard]] float getDuration() const { return m_duration; }
+    [[nodiscard]] const std::vector<std::unique_ptr<Timeline>>& getTimelines() const { return m_timelines; }
+    [[nodiscard]] const EventTimeline* getEventTimeline() const { return m_eventTimeline; }
+
+    /// Poses the skeleton at animation time `time` (already wrapped for a loop).
+    void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const;
+    /// Appends the events keyed in (lastTime, time].
+    void collectEvents(float lastTime, float time, std::vector<Event>& out) const;
+
+private:
+    std::string m_name;
+    std::vector<std::unique_ptr<Timeline>> m_timelines;
+    const EventTimeline* m_eventTimeline = nullptr;
+    float m_duration;
+};
+
+} // namespace spine

@@ -1,0 +1,94 @@
+#include "Bone.h"
+
+#include "Skeleton.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace spine {
+
+namespace {
+constexpr float kRadians = std::numbers::pi_v<float> / 180.f;
+}
+
+Bone::Bone(const BoneData& data, Skeleton& skeleton, Bone* parent)
+    : m_data(&data), m_skeleton(&skeleton), m_parent(parent), m_x(data.x), m_y(data.y), m_rotation(data.rotation),
+      m_scaleX(data.scaleX), m_scaleY(data.scaleY), m_shearX(data.shearX), m_shearY(data.shearY) {}
+
+void Bone::setToSetupPose() {
+    const BoneData& d = *m_data;
+    m_x = d.x;
+    m_y = d.y;
+    m_rotation = d.rotation;
+    m_scaleX = d.scaleX;
+    m_scaleY = d.scaleY;
+    m_shearX = d.shearX;
+    m_shearY = d.shearY;
+    m_localDirty = true;
+}
+
+void Bone::updateLocalMatrix() {
+    float ax = (m_rotation + m_shearX) * kRadians;
+    float ay = (m_rotation + m_shearY) * kRadians;
+    float cx = std::cos(ax), sx = std::sin(ax);
+    float cy = cx, sy = sx;
+    if (ay != ax) {
+        cy = std::cos(ay);
+        sy = std::sin(ay);
+    }
+    // The y axis is the x axis turned a quarter further: (cos(a + 90°), sin(a + 90°)) = (-sin a, cos a).
+    m_la = cx * m_scaleX;
+    m_lc = sx * m_scaleX;
+    m_lb = -sy * m_scaleY;
+    m_ld = cy * m_scaleY;
+    m_localDirty = false;
+}
+
+void Bone::updateWorldTransform() {
+    if (m_localDirty) updateLocalMatrix();
+    const Skeleton& skeleton = *m_skeleton;
+    const float sx = skeleton.getScaleX(), sy = skeleton.getScaleY();
+    if (!m_parent) {
+        m_a = m_la * sx;
+        m_b = m_lb * sx;
+        m_c = m_lc * sy;
+        m_d = m_ld * sy;
+        m_worldX = m_x * sx + skeleton.getX();
+        m_worldY = m_y * sy + skeleton.getY();
+        return;
+    }
+    const Bone& p = *m_parent;
+    m_worldX = p.m_a * m_x + p.m_b * m_y + p.m_worldX;
+    m_worldY = p.m_c * m_x + p.m_d * m_y + p.m_worldY;
+    if (m_data->transformMode == TransformMode::OnlyTranslation) {
+        m_a = m_la * sx;
+        m_b = m_lb * sx;
+        m_c = m_lc * sy;
+        m_d = m_ld * sy;
+        return;
+    }
+    // NOTE: the other inheritance modes are treated as normal; the game's skeletons use normal bones.
+    m_a = p.m_a * m_la + p.m_b * m_lc;
+    m_b = p.m_a * m_lb + p.m_b * m_ld;
+    m_c = p.m_c * m_la + p.m_d * m_lc;
+    m_d = p.m_c * m_lb + p.m_d * m_ld;
+}
+
+float Bone::getWorldRotationX() const { return std::atan2(m_c, m_a) / kRadians; }
+
+float Bone::getWorldScaleX() const { return std::sqrt(m_a * m_a + m_c * m_c); }
+
+float Bone::getWorldScaleY() const { return std::sqrt(m_b * m_b + m_d * m_d); }
+
+engine::Vec2 Bone::localToWorld(engine::Vec2 p) const {
+    return {m_a * p.x + m_b * p.y + m_worldX, m_c * p.x + m_d * p.y + m_worldY};
+}
+
+engine::Vec2 Bone::worldToLocal(engine::Vec2 p) const {
+    float det = m_a * m_d - m_b * m_c;
+    if (det == 0.f) return {};
+    float x = p.x - m_worldX, y = p.y - m_worldY;
+    return {(x * m_d - y * m_b) / det, (y * m_a - x * m_c) / det};
+}
+
+} // namespace spine

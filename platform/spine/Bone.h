@@ -1,0 +1,72 @@
+#pragma once
+
+#include "BoneData.h"
+#include "Types.h"
+
+namespace spine {
+
+class Skeleton;
+
+/// A bone of a skeleton instance: its local pose (setup values, animated or set by hand) and its
+/// world transform in skeleton space, x' = a·x + b·y + worldX, y' = c·x + d·y + worldY.
+/// World values change only in Skeleton::updateWorldTransform (the skeleton node calls it every
+/// frame after applying its animations), so call that after editing local values by hand.
+class Bone {
+public:
+    Bone(const BoneData& data, Skeleton& skeleton, Bone* parent);
+
+    [[nodiscard]] const BoneData& getData() const { return *m_data; }
+    [[nodiscard]] Skeleton& getSkeleton() const { return *m_skeleton; }
+    [[nodiscard]] Bone* getParent() const { return m_parent; }
+
+    // Local pose, relative to the parent.
+    [[nodiscard]] float getX() const { return m_x; }
+    [[nodiscard]] float getY() const { return m_y; }
+    [[nodiscard]] float getRotation() const { return m_rotation; } ///< degrees
+    [[nodiscard]] float getScaleX() const { return m_scaleX; }
+    [[nodiscard]] float getScaleY() const { return m_scaleY; }
+    [[nodiscard]] float getShearX() const { return m_shearX; }
+    [[nodiscard]] float getShearY() const { return m_shearY; }
+    void setX(float x) { m_x = x; }
+    void setY(float y) { m_y = y; }
+    void setPosition(float x, float y) { m_x = x; m_y = y; }
+    void setRotation(float degrees) { if (degrees != m_rotation) { m_rotation = degrees; m_localDirty = true; } }
+    void setScaleX(float s) { if (s != m_scaleX) { m_scaleX = s; m_localDirty = true; } }
+    void setScaleY(float s) { if (s != m_scaleY) { m_scaleY = s; m_localDirty = true; } }
+    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setShearX(float degrees) { if (degrees != m_shearX) { m_shearX = degrees; m_localDirty = true; } }
+    void setShearY(float degrees) { if (degrees != m_shearY) { m_shearY = degrees; m_localDirty = true; } }
+    void setShear(float x, float y) { setShearX(x); setShearY(y); }
+    void setToSetupPose();
+
+    /// Recomputes the world transform from the parent's (which must be current) and the local pose.
+    void updateWorldTransform();
+
+    // World transform, valid after the skeleton's last updateWorldTransform.
+    [[nodiscard]] float getA() const { return m_a; }
+    [[nodiscard]] float getB() const { return m_b; }
+    [[nodiscard]] float getC() const { return m_c; }
+    [[nodiscard]] float getD() const { return m_d; }
+    [[nodiscard]] float getWorldX() const { return m_worldX; }
+    [[nodiscard]] float getWorldY() const { return m_worldY; }
+    [[nodiscard]] float getWorldRotationX() const;   ///< degrees
+    [[nodiscard]] float getWorldScaleX() const;
+    [[nodiscard]] float getWorldScaleY() const;
+    [[nodiscard]] engine::Vec2 localToWorld(engine::Vec2 local) const;
+    [[nodiscard]] engine::Vec2 worldToLocal(engine::Vec2 world) const;
+
+private:
+    void updateLocalMatrix();
+
+    const BoneData* m_data;
+    Skeleton* m_skeleton;
+    Bone* m_parent;
+    float m_x, m_y, m_rotation, m_scaleX, m_scaleY, m_shearX, m_shearY;
+    // The local 2×2 matrix, rebuilt only when rotation, scale or shear change: trigonometry is the
+    // dearest part of a world transform and most bones keep their angles from frame to frame.
+    float m_la = 1.f, m_lb = 0.f, m_lc = 0.f, m_ld = 1.f;
+    bool m_localDirty = true;
+    float m_a = 1.f, m_b = 0.f, m_c = 0.f, m_d = 1.f, m_worldX = 0.f, m_worldY = 0.f;
+};
+
+} // namespace spine

@@ -1,0 +1,84 @@
+#include "BoneTimeline.h"
+
+#include "Bone.h"
+#include "Skeleton.h"
+
+#include <cmath>
+
+namespace spine {
+
+namespace {
+
+/// The same angle in -180..180 degrees, so rotations take the short way round.
+float wrapDegrees(float degrees) {
+    return degrees - 360.f * std::floor((degrees + 180.f) / 360.f);
+}
+
+} // namespace
+
+BoneTimeline::BoneTimeline(Property property, int boneIndex, std::size_t frameCount)
+    : Timeline(frameCount), m_property(property), m_boneIndex(boneIndex), m_values(frameCount * 2, 0.f),
+      m_curves(frameCount) {}
+
+void BoneTimeline::setFrame(std::size_t frame, float time, float value1, float value2) {
+    if (frame >= m_times.size()) return;
+    m_times[frame] = time;
+    m_values[frame * 2] = value1;
+    m_values[frame * 2 + 1] = value2;
+}
+
+void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool) const {
+    if (m_times.empty()) return;
+    Bone& bone = skeleton.getBones()[static_cast<std::size_t>(m_boneIndex)];
+    const BoneData& setup = bone.getData();
+
+    float v1, v2;
+    if (time < m_times.front()) {
+        // Before the first key the property rests at the setup pose.
+        if (base == MixBase::Current) return;
+        v1 = m_property == Property::Scale ? 1.f : 0.f;
+        v2 = v1;
+    } else {
+        std::size_t frame = findFrame(time);
+        v1 = m_values[frame * 2];
+        v2 = m_values[frame * 2 + 1];
+        if (frame + 1 < m_times.size()) {
+            float t0 = m_times[frame], t1 = m_times[frame + 1];
+            float percent = m_curves.getPercent(frame, t1 > t0 ? (time - t0) / (t1 - t0) : 0.f);
+            float n1 = m_values[frame * 2 + 2], n2 = m_values[frame * 2 + 3];
+            if (m_property == Property::Rotate) {
+                v1 += wrapDegrees(n1 - v1) * percent;
+            } else {
+                v1 += (n1 - v1) * percent;
+                v2 += (n2 - v2) * percent;
+            }
+        }
+    }
+
+    const bool fromSetup = base == MixBase::Setup;
+    switch (m_property) {
+    case Property::Rotate: {
+        float target = setup.rotation + v1;
+        float from = fromSetup ? setup.rotation : bone.getRotation();
+        bone.setRotation(from + wrapDegrees(target - from) * alpha);
+        break;
+    }
+    case Property::Translate: {
+        float fromX = fromSetup ? setup.x : bone.getX(), fromY = fromSetup ? setup.y : bone.getY();
+        bone.setPosition(fromX + (setup.x + v1 - fromX) * alpha, fromY + (setup.y + v2 - fromY) * alpha);
+        break;
+    }
+    case Property::Scale: {
+        float fromX = fromSetup ? setup.scaleX : bone.getScaleX(), fromY = fromSetup ? setup.scaleY : bone.getScaleY();
+        bone.setScale(fromX + (setup.scaleX * v1 - fromX) * alpha, fromY + (setup.scaleY * v2 - fromY) * alpha);
+        break;
+    }
+    case Property::Shear: {
+        float fromX = fromSetup ? setup.shearX : bone.getShearX(), fromY = fromSetup ? setup.shearY : bone.getShearY();
+        bone.setShear(fromX + (setup.shearX + v1 - fromX) * alpha, fromY + (setup.shearY + v2 - fromY) * alpha);
+        break;
+    }
+    }
+}
+
+} // namespace spine

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Bone.h"
+#include "SkeletonData.h"
+#include "Slot.h"
+#include "Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace spine {
+
+class Attachment;
+
+/// One posable instance of skeleton data. Bones sit in one flat parent-first array, so a world
+/// update is one forward pass. World transforms are valid from construction on. Main thread only.
+/// Usage: `Skeleton s(data); s.findBone("arm")->setRotation(30); s.updateWorldTransform();`
+class Skeleton {
+public:
+    explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+    Skeleton(const Skeleton&) = delete;
+    Skeleton& operator=(const Skeleton&) = delete;
+
+    [[nodiscard]] const SkeletonData& getData() const { return *m_data; }
+    [[nodiscard]] const std::shared_ptr<const SkeletonData>& getSharedData() const { return m_data; }
+
+    [[nodiscard]] std::vector<Bone>& getBones() { return m_bones; }
+    [[nodiscard]] const std::vector<Bone>& getBones() const { return m_bones; }
+    [[nodiscard]] std::vector<Slot>& getSlots() { return m_slots; }
+    [[nodiscard]] const std::vector<Slot>& getSlots() const { return m_slots; }
+    [[nodiscard]] Bone* getRootBone() { return m_bones.empty() ? nullptr : &m_bones.front(); }
+
+    // Lookups by exact name; null (or -1) when missing.
+    [[nodiscard]] Bone* findBone(const std::string& name);
+    [[nodiscard]] const Bone* findBone(const std::string& name) const;
+    [[nodiscard]] Slot* findSlot(const std::string& name);
+    [[nodiscard]] const Slot* findSlot(const std::string& name) const;
+    [[nodiscard]] int findBoneIndex(const std::string& name) const { return m_data ? m_data->findBoneIndex(name) : -1; }
+    [[nodiscard]] int findSlotIndex(const std::string& name) const { return m_data ? m_data->findSlotIndex(name) : -1; }
+
+    /// Slots, first drawn first.
+    [[nodiscard]] const std::vector<Slot*>& getDrawOrder() const { return m_drawOrder; }
+    /// Replaces the draw order; refused (false, with a warning) unless it holds every slot of this
+    /// skeleton exactly once.
+    [[nodiscard]] bool setDrawOrder(const std::vector<Slot*>& drawOrder);
+    void setDrawOrderIndices(const std::vector<int>& slotIndices); ///< trusted: a checked permutation
+    void setDrawOrderToSetupPose();
+
+    /// One forward pass over the bones; cheap when nothing moved.
+    void updateWorldTransform();
+    /// Bones, slots and draw order back to the setup pose; world transforms updated.
+    void setToSetupPose();
+    void setBonesToSetupPose();       ///< world transforms updated
+    void setSlotsToSetupPose();       ///< colours, attachments and draw order
+
+    /// An attachment of the default skin, or null.
+    [[nodiscard]] const Attachment* getAttachment(int slotIndex, const std::string& attachmentName) const;
+    [[nodiscard]] const Attachment* getAttachment(const std::string& slotName, const std::string& attachmentName) const;
+    /// Shows the named attachment in the slot; an empty name hides it. False when either is missing.
+    bool setAttachment(const std::string& slotName, const std::string& attachmentName);
+
+    /// The box around the world vertices of every region and mesh attachment shown, in skeleton
+    /// space; zero when none is shown. Bounding boxes, paths, points and clipping do not count.
+    [[nodiscard]] engine::Rect getBounds() const;
+
+    // The skeleton's own placement, applied to the root bone.
+    [[nodiscard]] float getX() const { return m_x; }
+    [[nodiscard]] float getY() const { return m_y; }
+    void setPosition(float x, float y) { m_x = x; m_y = y; }
+    [[nodiscard]] float getScaleX() const { return m_scaleX; }
+    [[nodiscard]] float getScaleY() const { return m_scaleY; }
+    void setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
+    [[nodiscard]] const engine::Color4F& getColor() const { return m_color; }
+    void setColor(const engine::Color4F& color) { m_color = color; }
+
+private:
+    std::shared_ptr<const SkeletonData> m_data;
+    const Skin* m_skin = nullptr;
+    std::vector<Bone> m_bones;
+    std::vector<Slot> m_slots;
+    std::vector<Slot*> m_drawOrder;
+    float m_x = 0.f, m_y = 0.f, m_scaleX = 1.f, m_scaleY = 1.f;
+    engine::Color4F m_color;
+    mutable std::vector<float> m_scratch; ///< world vertices for getBounds, reused
+};
+
+} // namespace spine

@@ -1,0 +1,460 @@
+#include "SkeletonBinary.h"
+
+#include "Atlas.h"
+#include "AtlasAttachmentLoader.h"
+#include "AttachmentTimeline.h"
+#include "BinaryInput.h"
+#include "BoneTimeline.h"
+#include "BoundingBoxAttachment.h"
+#include "ClippingAttachment.h"
+#include "ColorTimeline.h"
+#include "DrawOrderTimeline.h"
+#include "EventTimeline.h"
+#include "FileUtils.h"
+#include "Log.h"
+#include "MeshAttachment.h"
+#include "PathAttachment.h"
+#include "PointAttachment.h"
+#include "RegionAttachment.h"
+
+#include <algorithm>
+
+namespace spine {
+
+namespace {
+
+// Type bytes of the 3.8 layout.
+enum : uint8_t { kRegion = 0, kBoundingBox = 1, kMesh = 2, kLinkedMesh = 3, kPath = 4, kPoint = 5, kClipping = 6 };
+enum : uint8_t { kSlotAttachment = 0, kSlotColor = 1, kSlotTwoColor = 2 };
+enum : uint8_t { kBoneRotate = 0, kBoneTranslate = 1, kBoneScale = 2, kBoneShear = 3 };
+enum : uint8_t { kCurveLinear = 0, kCurveStepped = 1, kCurveBezier = 2 };
+
+engine::Color4F toColor(uint32_t rgba) {
+    return {static_cast<float>((rgba >> 24) & 0xFF) / 255.f, static_cast<float>((rgba >> 16) & 0xFF) / 255.f,
+            static_cast<float>((rgba >> 8) & 0xFF) / 255.f, static_cast<float>(rgba & 0xFF) / 255.f};
+}
+
+struct Reader {
+    BinaryInput& in;
+    SkeletonData& data;
+    const Atlas* atlas;
+    float scale;
+    std::string file;
+    bool nonessential = false;
+    std::vector<std::string> strings;
+
+    bool fail(const std::string& why) {
+        in.fail(why);
+        return false;
+    }
+
+    int index(std::size_t limit, const char* what) {
+        int i = in.readVarint(true);
+        if (in.ok() && (i < 0 || static_cast<std::size_t>(i) >= limit)) fail(std::string(what) + " index out of range");
+        return in.ok() ? i : 0;
+    }
+
+    void readCurve(Curves& curves, std::size_t frame) {
+        uint8_t type = in.readByte();
+        if (type == kCurveStepped) {
+            curves.setStepped(frame);
+        } else if (type == kCurveBezier) {
+            float cx1 = in.readFloat(), cy1 = in.readFloat(), cx2 = in.readFloat(), cy2 = in.readFloat();
+            curves.setBezier(frame, cx1, cy1, cx2, cy2);
+        } else if (type != kCurveLinear) {
+            fail("unknown curve type");
+        }
+    }
+
+    void readVertices(VertexAttachment& attachment, std::size_t vertexCount) {
+        attachment.worldVerticesLength = static_cast<int>(vertexCount * 2);
+        if (!in.readBoolean()) {
+            if (vertexCount * 8 > in.remaining()) { fail("vertices run past the end"); return; }
+            attachment.vertices.resize(vertexCount * 2);
+            for (float& v : attachment.vertices) v = in.readFloat() * scale;
+            return;
+        }
+        for (std::size_t v = 0; v < vertexCount && in.ok(); ++v) {
+            std::size_t bones = in.readCount(13, "vertex bone");
+            attachment.bones.push_back(static_cast<int>(bones));
+            for (std::size_t b = 0; b < bones && in.ok(); ++b) {
+                attachment.bones.push_back(index(data.bones.size(), "vertex bone"));
+                attachment.vertices.push_back(in.readFloat() * scale);
+                attachment.vertices.push_back(in.readFloat() * scale);
+                attachment.vertices.push_back(in.readFloat());
+            }
+        }
+    }
+
+    std::unique_ptr<Attachment> readAttachment(const std::string& placeholder) {
+        std::string name = in.readStringRef(strings).value_or(placeholder);
+        uint8_t type = in.readByte();
+        if (!in.ok()) return nullptr;
+        switch (type) {
+        case kRegion: {
+            auto region = std::make_unique<RegionAttachment>(name);
+            region->path = in.readStringRef(strings).value_or(name);
+            region->rotation = in.readFloat();
+            region->x = in.readFloat() * scale;
+            region->y = in.readFloat() * scale;
+            region->scaleX = in.readFloat();
+            region->scaleY = in.readFloat();
+            region->width = in.readFloat() * scale;
+            region->height = in.readFloat() * scale;
+            region->color = toColor(in.readColor());
+            if (in.ok()) AtlasAttachmentLoader::bind(*region, atlas, file);
+            return region;
+        }
+        case kBoundingBox: {
+            auto box = std::make_unique<BoundingBoxAttachment>(name);
+            readVertices(*box, in.readCount(8, "vertex"));
+            if (nonessential) box->color = toColor(in.readColor());
+            return box;
+        }
+        case kMesh: {
+            auto mesh = std::make_unique<MeshAttachment>(name);
+            mesh->path = in.readStringRef(strings).value_or(name);
+            mesh->color = toColor(in.readColor());
+            std::size_t vertexCount = in.readCount(8, "mesh vertex");
+            mesh->regionUVs.resize(vertexCount * 2);
+            for (float& uv : mesh->regionUVs) uv = in.readFloat();
+            std::size_t triangleIndices = in.readCount(2, "triangle index");
+            if (triangleIndices % 3) fail("triangle list is not whole triangles");
+            mesh->triangles.resize(in.ok() ? triangleIndices : 0);
+            for (uint16_t& t : mesh->triangles) {
+                t = static_cast<uint16_t>(in.readShort());
+                if (t >= vertexCount) fail("triangle index out of range");
+            }
+            readVertices(*mesh, vertexCount);
+            std::size_t hull = in.readCount(0, "hull");
+            if (hull > vertexCount) fail("hull longer than the mesh");
+            mesh->hullLength = static_cast<int>(hull * 2);
+            if (nonessential) {
+                mesh->edges.resize(in.readCount(2, "edge"));
+                for (uint16_t& e : mesh->edges) e = static_cast<uint16_t>(in.readShort());
+                mesh->width = in.readFloat() * scale;
+                mesh->height = in.readFloat() * scale;
+            }
+            if (in.ok()) AtlasAttachmentLoader::bind(*mesh, atlas, file);
+            return mesh;
+        }
+        case kPath: {
+            auto path = std::make_unique<PathAttachment>(name);
+            path->closed = in.readBoolean();
+            path->constantSpeed = in.readBoolean();
+            std::size_t vertexCount = in.readCount(8, "path vertex");
+            readVertices(*path, vertexCount);
+            path->lengths.resize(in.ok() ? vertexCount / 3 : 0);
+            for (float& length : path->lengths) length = in.readFloat() * scale;
+            if (nonessential) path->color = toColor(in.readColor());
+            return path;
+        }
+        case kPoint: {
+            auto point = std::make_unique<PointAttachment>(name);
+            point->rotation = in.readFloat();
+            point->x = in.readFloat() * scale;
+            point->y = in.readFloat() * scale;
+            if (nonessential) point->color = toColor(in.readColor());
+            return point;
+        }
+        case kClipping: {
+            auto clip = std::make_unique<ClippingAttachment>(name);
+            clip->endSlot = index(data.slots.size(), "clipping end slot");
+            readVertices(*clip, in.readCount(8, "clipping vertex"));
+            if (nonessential) clip->color = toColor(in.readColor());
+            return clip;
+        }
+        case kLinkedMesh:
+            fail("linked meshes are not supported");
+            return nullptr;
+        default:
+            fail("unknown attachment type " + std::to_string(type));
+            return nullptr;
+        }
+    }
+
+    void readSkin(bool isDefault) {
+        std::string name = "default";
+        std::size_t slotCount;
+        if (isDefault) {
+            slotCount = in.readCount(2, "skin slot");
+            if (slotCount == 0) return;
+        } else {
+            name = in.readStringRef(strings).value_or("");
+            std::size_t bones = in.readCount(1, "skin bone");
+            for (std::size_t i = 0; i < bones && in.ok(); ++i) (void)index(data.bones.size(), "skin bone");
+            for (const char* what : {"skin ik", "skin transform", "skin path"})
+                if (in.readCount(1, what) != 0) fail("constraints are not supported");
+            slotCount = in.readCount(2, "skin slot");
+        }
+        auto skin = std::make_unique<Skin>(name);
+        for (std::size_t s = 0; s < slotCount && in.ok(); ++s) {
+            int slot = index(data.slots.size(), "skin slot");
+            std::size_t attachments = in.readCount(2, "attachment");
+            for (std::size_t a = 0; a < attachments && in.ok(); ++a) {
+                std::string key = in.readStringRef(strings).value_or("");
+                auto attachment = readAttachment(key);
+                if (in.ok()) skin->setAttachment(slot, key, std::move(attachment));
+            }
+        }
+        if (in.ok()) data.skins.push_back(std::move(skin));
+    }
+
+    template <class T>
+    bool sorted(const T& timeline) {
+        const auto& times = timeline.getTimes();
+        return std::is_sorted(times.begin(), times.end()) || fail("keys are not in time order");
+    }
+
+    std::unique_ptr<Animation> readAnimation() {
+        std::string name = in.readString().value_or("");
+        std::vector<std::unique_ptr<Timeline>> timelines;
+        float duration = 0.f;
+        auto keep = [&](std::unique_ptr<Timeline> timeline) {
+            duration = std::max(duration, timeline->getDuration());
+            timelines.push_back(std::move(timeline));
+        };
+
+        std::size_t slots = in.readCount(2, "animated slot");
+        for (std::size_t i = 0; i < slots && in.ok(); ++i) {
+            int slot = index(data.slots.size(), "animated slot");
+            std::size_t count = in.readCount(2, "slot timeline");
+            for (std::size_t t = 0; t < count && in.ok(); ++t) {
+                uint8_t type = in.readByte();
+                std::size_t frames = in.readCount(5, "key");
+                if (!in.ok()) break;
+                if (type == kSlotAttachment) {
+                    auto timeline = std::make_unique<AttachmentTimeline>(slot, frames);
+                    for (std::size_t f = 0; f < frames && in.ok(); ++f) {
+                        float time = in.readFloat();
+                        timeline->setFrame(f, time, in.readStringRef(strings).value_or(""));
+                    }
+                    timeline->resolve(data.getDefaultSkin());
+                    if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+                } else if (type == kSlotColor || type == kSlotTwoColor) {
+                    auto timeline = std::make_unique<ColorTimeline>(slot, frames);
+                    for (std::size_t f = 0; f < frames && in.ok(); ++f) {
+                        float time = in.readFloat();
+                        engine::Color4F light = toColor(in.readColor());
+                        if (type == kSlotTwoColor) (void)in.readInt(); // the dark colour is not used
+                        timeline->setFrame(f, time, light);
+                        if (f + 1 < frames) readCurve(timeline->getCurves(), f);
+                    }
+                    if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+                } else {
+                    fail("unknown slot timeline type");
+                }
+            }
+        }
+
+        std::size_t bones = in.readCount(2, "animated bone");
+        for (std::size_t i = 0; i < bones && in.ok(); ++i) {
+            int bone = index(data.bones.size(), "animated bone");
+            std::size_t count = in.readCount(2, "bone timeline");
+            for (std::size_t t = 0; t < count && in.ok(); ++t) {
+                uint8_t type = in.readByte();
+                std::size_t frames = in.readCount(8, "key");
+                if (!in.ok()) break;
+                BoneTimeline::Property property;
+                switch (type) {
+                case kBoneRotate: property = BoneTimeline::Property::Rotate; break;
+                case kBoneTranslate: property = BoneTimeline::Property::Translate; break;
+                case kBoneScale: property = BoneTimeline::Property::Scale; break;
+                case kBoneShear: property = BoneTimeline::Property::Shear; break;
+                default: fail("unknown bone timeline type"); continue;
+                }
+                float valueScale = property == BoneTimeline::Property::Translate ? scale : 1.f;
+                auto timeline = std::make_unique<BoneTimeline>(property, bone, frames);
+                for (std::size_t f = 0; f < frames && in.ok(); ++f) {
+                    float time = in.readFloat();
+                    if (property == BoneTimeline::Property::Rotate) {
+                        timeline->setFrame(f, time, in.readFloat());
+                    } else {
+                        float x = in.readFloat() * valueScale;
+                        timeline->setFrame(f, time, x, in.readFloat() * valueScale);
+                    }
+                    if (f + 1 < frames) readCurve(timeline->getCurves(), f);
+                }
+                if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+            }
+        }
+
+        for (const char* what : {"ik timeline", "transform timeline", "path timeline", "deform skin"})
+            if (in.readCount(1, what) != 0) fail(std::string(what) + "s are not supported");
+
+        std::size_t drawOrders = in.readCount(5, "draw order key");
+        if (drawOrders > 0 && in.ok()) {
+            auto timeline = std::make_unique<DrawOrderTimeline>(drawOrders);
+            for (std::size_t f = 0; f < drawOrders && in.ok(); ++f) {
+                float time = in.readFloat();
+                std::size_t offsets = in.readCount(2, "draw order offset");
+                std::vector<int> order;
+                if (offsets > 0) {
+                    std::vector<std::pair<int, int>> pairs;
+                    for (std::size_t o = 0; o < offsets && in.ok(); ++o) {
+                        int slot = index(data.slots.size(), "draw order slot");
+                        pairs.emplace_back(slot, in.readVarint(true));
+                    }
+                    auto built = DrawOrderTimeline::orderFromOffsets(static_cast<int>(data.slots.size()), pairs);
+                    if (!built) fail("draw order offsets collide or leave the slots");
+                    else order = std::move(*built);
+                }
+                timeline->setFrame(f, time, std::move(order));
+            }
+            if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+        }
+
+        std::size_t events = in.readCount(6, "event key");
+        if (events > 0 && in.ok()) {
+            auto timeline = std::make_unique<EventTimeline>(events);
+            for (std::size_t f = 0; f < events && in.ok(); ++f) {
+                Event event;
+                event.time = in.readFloat();
+                int eventIndex = index(data.events.size(), "event");
+                if (!in.ok()) break;
+                const EventData& eventData = *data.events[static_cast<std::size_t>(eventIndex)];
+                event.data = &eventData;
+                event.intValue = in.readVarint(false);
+                event.floatValue = in.readFloat();
+                event.stringValue = in.readBoolean() ? in.readString().value_or("") : eventData.stringValue;
+                event.volume = eventData.volume;
+                event.balance = eventData.balance;
+                if (!eventData.audioPath.empty()) {
+                    event.volume = in.readFloat();
+                    event.balance = in.readFloat();
+                }
+                timeline->setFrame(f, std::move(event));
+            }
+            if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+        }
+        return std::make_unique<Animation>(std::move(name), std::move(timelines), duration);
+    }
+
+    void read() {
+        data.hash = in.readString().value_or("");
+        data.version = in.readString().value_or("");
+        if (!in.ok()) return;
+        if (data.version.rfind("3.8", 0) != 0) {
+            fail("version \"" + data.version + "\" is not 3.8");
+            return;
+        }
+        data.x = in.readFloat() * scale;
+        data.y = in.readFloat() * scale;
+        data.width = in.readFloat() * scale;
+        data.height = in.readFloat() * scale;
+        nonessential = in.readBoolean();
+        if (nonessential) {
+            data.fps = in.readFloat();
+            data.imagesPath = in.readString().value_or("");
+            data.audioPath = in.readString().value_or("");
+        }
+
+        std::size_t stringCount = in.readCount(1, "string");
+        for (std::size_t i = 0; i < stringCount && in.ok(); ++i) strings.push_back(in.readString().value_or(""));
+
+        std::size_t bones = in.readCount(35, "bone");
+        if (in.ok() && bones == 0) fail("no bones");
+        for (std::size_t i = 0; i < bones && in.ok(); ++i) {
+            BoneData bone;
+            bone.name = in.readString().value_or("");
+            bone.index = static_cast<int>(i);
+            bone.parentIndex = i == 0 ? -1 : index(i, "parent bone");
+            bone.rotation = in.readFloat();
+            bone.x = in.readFloat() * scale;
+            bone.y = in.readFloat() * scale;
+            bone.scaleX = in.readFloat();
+            bone.scaleY = in.readFloat();
+            bone.shearX = in.readFloat();
+            bone.shearY = in.readFloat();
+            bone.length = in.readFloat() * scale;
+            int mode = in.readVarint(true);
+            if (mode < 0 || mode > 4) fail("unknown transform mode");
+            bone.transformMode = static_cast<TransformMode>(mode);
+            bone.skinRequired = in.readBoolean();
+            if (nonessential) (void)in.readInt(); // editor colour
+            data.bones.push_back(std::move(bone));
+        }
+
+        std::size_t slots = in.readCount(12, "slot");
+        for (std::size_t i = 0; i < slots && in.ok(); ++i) {
+            SlotData slot;
+            slot.name = in.readString().value_or("");
+            slot.index = static_cast<int>(i);
+            slot.boneIndex = index(data.bones.size(), "slot bone");
+            slot.color = toColor(in.readColor());
+            uint32_t dark = in.readColor();
+            if (dark != 0xFFFFFFFFu) {
+                slot.hasDarkColor = true;
+                slot.darkColor = toColor((dark << 8) | 0xFFu);
+            }
+            slot.attachmentName = in.readStringRef(strings).value_or("");
+            int blend = in.readVarint(true);
+            if (blend < 0 || blend > 3) fail("unknown blend mode");
+            slot.blendMode = static_cast<BlendMode>(blend);
+            data.slots.push_back(std::move(slot));
+        }
+
+        for (const char* what : {"ik constraint", "transform constraint", "path constraint"})
+            if (in.readCount(1, what) != 0) fail(std::string(what) + "s are not supported");
+
+        readSkin(true);
+        std::size_t skins = in.readCount(4, "skin");
+        for (std::size_t i = 0; i < skins && in.ok(); ++i) readSkin(false);
+
+        std::size_t events = in.readCount(8, "event");
+        for (std::size_t i = 0; i < events && in.ok(); ++i) {
+            auto event = std::make_unique<EventData>();
+            event->name = in.readStringRef(strings).value_or("");
+            event->intValue = in.readVarint(false);
+            event->floatValue = in.readFloat();
+            event->stringValue = in.readString().value_or("");
+            event->audioPath = in.readString().value_or("");
+            if (!event->audioPath.empty()) {
+                event->volume = in.readFloat();
+                event->balance = in.readFloat();
+            }
+            data.events.push_back(std::move(event));
+        }
+
+        std::size_t animations = in.readCount(8, "animation");
+        for (std::size_t i = 0; i < animations && in.ok(); ++i) {
+            auto animation = readAnimation();
+            if (in.ok()) data.animations.push_back(std::move(animation));
+        }
+        if (in.ok() && in.remaining() != 0) fail("trailing bytes");
+    }
+};
+
+} // namespace
+
+SkeletonBinary::SkeletonBinary(std::shared_ptr<const Atlas> atlas) : m_atlas(std::move(atlas)) {}
+
+std::shared_ptr<SkeletonData> SkeletonBinary::readSkeletonDataFile(const std::string& path) {
+    auto& files = engine::FileUtils::getInstance();
+    std::string full = files.fullPathForFilename(path);
+    if (full.empty()) {
+        m_error = "file not found";
+        engine::logWarning("SPINE: skeleton not found: " + path);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes = files.getDataFromFile(full);
+    return readSkeletonData(bytes.data(), bytes.size(), path);
+}
+
+std::shared_ptr<SkeletonData> SkeletonBinary::readSkeletonData(const uint8_t* bytes, std::size_t size,
+                                                               const std::string& nameForLog) {
+    auto data = std::make_shared<SkeletonData>();
+    data->name = nameForLog;
+    data->atlas = m_atlas;
+    BinaryInput in(bytes, bytes ? size : 0);
+    if (size == 0 || !bytes) in.fail("empty file");
+    else Reader{in, *data, m_atlas.get(), m_scale, nameForLog, false, {}}.read();
+    m_error = in.getError();
+    if (!m_error.empty()) {
+        engine::logWarning("SPINE: " + nameForLog + ": " + m_error);
+        return nullptr;
+    }
+    return data;
+}
+
+} // namespace spine

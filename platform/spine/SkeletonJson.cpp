@@ -1,0 +1,547 @@
+#include "SkeletonJson.h"
+
+#include "Atlas.h"
+#include "AtlasAttachmentLoader.h"
+#include "AttachmentTimeline.h"
+#include "BoneTimeline.h"
+#include "BoundingBoxAttachment.h"
+#include "ClippingAttachment.h"
+#include "ColorTimeline.h"
+#include "DrawOrderTimeline.h"
+#include "EventTimeline.h"
+#include "FileUtils.h"
+#include "Log.h"
+#include "MeshAttachment.h"
+#include "PathAttachment.h"
+#include "PointAttachment.h"
+#include "RegionAttachment.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+namespace spine {
+
+namespace {
+
+/// Thrown inside this reader only and caught at its entry, so that the many nested checks of a
+/// malformed document unwind to one place; nothing leaves the reader but a null result.
+struct Malformed {
+    std::string why;
+};
+
+[[noreturn]] void malformed(std::string why) { throw Malformed{std::move(why)}; }
+
+const Json::Value& member(const Json::Value& object, const char* key) {
+    static const Json::Value null;
+    if (!object.isObject() || !object.isMember(key)) return null;
+    return object[key];
+}
+
+float number(const Json::Value& object, const char* key, float fallback) {
+    const Json::Value& v = member(object, key);
+    if (v.isNull()) return fallback;
+    if (!v.isNumeric()) malformed(std::string("\"") + key + "\" is not a number");
+    float f = v.asFloat();
+    if (!std::isfinite(f)) malformed(std::string("\"") + key + "\" is not finite");
+    return f;
+}
+
+int integer(const Json::Value& object, const char* key, int fallback) {
+    const Json::Value& v = member(object, key);
+    if (v.isNull()) return fallback;
+    if (!v.isInt()) malformed(std::string("\"") + key + "\" is not an integer");
+    return v.asInt();
+}
+
+bool boolean(const Json::Value& object, const char* key, bool fallback) {
+    const Json::Value& v = member(object, key);
+    if (v.isNull()) return fallback;
+    if (!v.isBool()) malformed(std::string("\"") + key + "\" is not a boolean");
+    return v.asBool();
+}
+
+std::string text(const Json::Value& object, const char* key, const std::string& fallback = {}) {
+    const Json::Value& v = member(object, key);
+    if (v.isNull()) return fallback;
+    if (!v.isString()) malformed(std::string("\"") + key + "\" is not a string");
+    return v.asString();
+}
+
+const Json::Value& array(const Json::Value& object, const char* key) {
+    const Json::Value& v = member(object, key);
+    if (!v.isNull() && !v.isArray()) malformed(std::string("\"") + key + "\" is not a list");
+    return v;
+}
+
+const Json::Value& object(const Json::Value& parent, const char* key) {
+    const Json::Value& v = member(parent, key);
+    if (!v.isNull() && !v.isObject()) malformed(std::string("\"") + key + "\" is not an object");
+    return v;
+}
+
+std::vector<float> floats(const Json::Value& list, const char* what) {
+    if (!list.isArray()) malformed(std::string("\"") + what + "\" is not a list");
+    std::vector<float> out;
+    out.reserve(list.size());
+    for (const Json::Value& v : list) {
+        if (!v.isNumeric()) malformed(std::string("\"") + what + "\" holds a non-number");
+        out.push_back(v.asFloat());
+    }
+    return out;
+}
+
+engine::Color4F color(const std::string& hex, bool withAlpha) {
+    std::size_t digits = withAlpha ? 8 : 6;
+    if (hex.size() != digits || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        malformed("bad colour \"" + hex + "\"");
+    auto channel = [&](std::size_t i) { return static_cast<float>(std::stoul(hex.substr(i * 2, 2), nullptr, 16)) / 255.f; };
+    return {channel(0), channel(1), channel(2), withAlpha ? channel(3) : 1.f};
+}
+
+/// The curve of the segment that starts at `key`: "stepped", a Bézier as cx1 plus c2..c4, or a
+/// Bézier as a list of four numbers (older exports). Linear when absent.
+void readCurve(const Json::Value& key, Curves& curves, std::size_t frame) {
+    const Json::Value& c = member(key, "curve");
+    if (c.isNull()) return;
+    if (c.isString()) {
+        if (c.asString() == "stepped") curves.setStepped(frame);
+        else if (c.asString() != "linear") malformed("unknown curve \"" + c.asString() + "\"");
+        return;
+    }
+    if (c.isNumeric()) {
+        curves.setBezier(frame, c.asFloat(), number(key, "c2", 0.f), number(key, "c3", 1.f), number(key, "c4", 1.f));
+        return;
+    }
+    std::vector<float> v = floats(c, "curve");
+    if (v.size() != 4) malformed("a curve needs four numbers");
+    curves.setBezier(frame, v[0], v[1], v[2], v[3]);
+}
+
+struct Reader {
+    SkeletonData& data;
+    const Atlas* atlas;
+    float scale;
+    std::string file;
+
+    void readVertices(const Json::Value& map, VertexAttachment& attachment, int vertexCount) {
+        std::vector<float> v = floats(array(map, "vertices"), "vertices");
+        if (vertexCount < 0) malformed("negative vertex count");
+        attachment.worldVerticesLength = vertexCount * 2;
+        if (v.size() == static_cast<std::size_t>(vertexCount) * 2) {
+            for (float& f : v) f *= scale;
+            attachment.vertices = std::move(v);
+            return;
+        }
+        // Weighted: per vertex a bone count, then (bone index, x, y, weight) per bone.
+        std::size_t i = 0;
+        for (int vertex = 0; vertex < vertexCount; ++vertex) {
+            if (i >= v.size()) malformed("weighted vertices run short");
+            float countValue = v[i++];
+            int count = static_cast<int>(countValue);
+            if (count < 0 || static_cast<float>(count) != countValue || i + static_cast<std::size_t>(count) * 4 > v.size())
+                malformed("bad weighted vertex");
+            attachment.bones.push_back(count);
+            for (int b = 0; b < count; ++b, i += 4) {
+                int bone = static_cast<int>(v[i]);
+                if (bone < 0 || static_cast<std::size_t>(bone) >= data.bones.size()) malformed("weight on a missing bone");
+                attachment.bones.push_back(bone);
+                attachment.vertices.push_back(v[i + 1] * scale);
+                attachment.vertices.push_back(v[i + 2] * scale);
+                attachment.vertices.push_back(v[i + 3]);
+            }
+        }
+        if (i != v.size()) malformed("weighted vertices have extra values");
+    }
+
+    std::unique_ptr<Attachment> readAttachment(const Json::Value& map, const std::string& key) {
+        if (!map.isObject()) malformed("attachment " + key + " is not an object");
+        std::string name = text(map, "name", key);
+        std::string type = text(map, "type", "region");
+        if (type == "region") {
+            auto region = std::make_unique<RegionAttachment>(name);
+            region->path = text(map, "path", name);
+            region->x = number(map, "x", 0.f) * scale;
+            region->y = number(map, "y", 0.f) * scale;
+            region->scaleX = number(map, "scaleX", 1.f);
+            region->scaleY = number(map, "scaleY", 1.f);
+            region->rotation = number(map, "rotation", 0.f);
+            region->width = number(map, "width", 32.f) * scale;
+            region->height = number(map, "height", 32.f) * scale;
+            if (member(map, "color").isString()) region->color = color(text(map, "color"), true);
+            AtlasAttachmentLoader::bind(*region, atlas, file);
+            return region;
+        }
+        if (type == "mesh") {
+            auto mesh = std::make_unique<MeshAttachment>(name);
+            mesh->path = text(map, "path", name);
+            if (member(map, "color").isString()) mesh->color = color(text(map, "color"), true);
+            mesh->regionUVs = floats(array(map, "uvs"), "uvs");
+            if (mesh->regionUVs.size() % 2) malformed("odd uv count in " + name);
+            readVertices(map, *mesh, static_cast<int>(mesh->regionUVs.size() / 2));
+            std::size_t vertexCount = mesh->regionUVs.size() / 2;
+            for (const Json::Value& t : array(map, "triangles")) {
+                if (!t.isUInt() || t.asUInt() >= vertexCount) malformed("bad triangle index in " + name);
+                mesh->triangles.push_back(static_cast<uint16_t>(t.asUInt()));
+            }
+            if (mesh->triangles.size() % 3) malformed("triangle list of " + name + " is not whole triangles");
+            int hull = integer(map, "hull", 0);
+            if (hull < 0 || static_cast<std::size_t>(hull) > vertexCount) malformed("bad hull in " + name);
+            mesh->hullLength = hull * 2;
+            for (const Json::Value& e : array(map, "edges"))
+                if (e.isUInt()) mesh->edges.push_back(static_cast<uint16_t>(e.asUInt()));
+            mesh->width = number(map, "width", 0.f) * scale;
+            mesh->height = number(map, "height", 0.f) * scale;
+            AtlasAttachmentLoader::bind(*mesh, atlas, file);
+            return mesh;
+        }
+        if (type == "boundingbox") {
+            auto box = std::make_unique<BoundingBoxAttachment>(name);
+            readVertices(map, *box, integer(map, "vertexCount", 0));
+            if (member(map, "color").isString()) box->color = color(text(map, "color"), true);
+            return box;
+        }
+        if (type == "clipping") {
+            auto clip = std::make_unique<ClippingAttachment>(name);
+            std::string end = text(map, "end");
+            clip->endSlot = end.empty() ? -1 : data.findSlotIndex(end);
+            if (!end.empty() && clip->endSlot < 0) malformed("clipping end slot not found: " + end);
+            readVertices(map, *clip, integer(map, "vertexCount", 0));
+            if (member(map, "color").isString()) clip->color = color(text(map, "color"), true);
+            return clip;
+        }
+        if (type == "path") {
+            auto path = std::make_unique<PathAttachment>(name);
+            path->closed = boolean(map, "closed", false);
+            path->constantSpeed = boolean(map, "constantSpeed", true);
+            readVertices(map, *path, integer(map, "vertexCount", 0));
+            if (!array(map, "lengths").isNull())
+                for (float length : floats(map["lengths"], "lengths")) path->lengths.push_back(length * scale);
+            if (member(map, "color").isString()) path->color = color(text(map, "color"), true);
+            return path;
+        }
+        if (type == "point") {
+            auto point = std::make_unique<PointAttachment>(name);
+            point->x = number(map, "x", 0.f) * scale;
+            point->y = number(map, "y", 0.f) * scale;
+            point->rotation = number(map, "rotation", 0.f);
+            if (member(map, "color").isString()) point->color = color(text(map, "color"), true);
+            return point;
+        }
+        if (type == "linkedmesh") {
+            engine::logWarning("SPINE: " + file + ": linked mesh " + name + " skipped (not supported)");
+            return nullptr;
+        }
+        malformed("unknown attachment type \"" + type + "\"");
+    }
+
+    void readSkin(const std::string& skinName, const Json::Value& slots) {
+        if (!slots.isObject()) malformed("skin " + skinName + " is not an object");
+        auto skin = std::make_unique<Skin>(skinName);
+        for (const std::string& slotName : slots.getMemberNames()) {
+            int slot = data.findSlotIndex(slotName);
+            if (slot < 0) malformed("skin " + skinName + " names a missing slot: " + slotName);
+            const Json::Value& attachments = slots[slotName];
+            if (!attachments.isObject()) malformed("skin entry " + slotName + " is not an object");
+            for (const std::string& key : attachments.getMemberNames())
+                skin->setAttachment(slot, key, readAttachment(attachments[key], key));
+        }
+        if (skinName == "default") data.skins.insert(data.skins.begin(), std::move(skin));
+        else data.skins.push_back(std::move(skin));
+    }
+
+    template <class T>
+    static void sortCheck(const T& timeline, const std::string& what) {
+        const auto& times = timeline.getTimes();
+        if (!std::is_sorted(times.begin(), times.end())) malformed("keys of " + what + " are not in time order");
+    }
+
+    std::unique_ptr<Animation> readAnimation(const std::string& name, const Json::Value& map) {
+        if (!map.isObject()) malformed("animation " + name + " is not an object");
+        std::vector<std::unique_ptr<Timeline>> timelines;
+        float duration = 0.f;
+        auto keys = [&](const Json::Value& list, const std::string& what) -> const Json::Value& {
+            if (!list.isArray()) malformed(what + " is not a list of keys");
+            for (const Json::Value& key : list)
+                if (!key.isObject()) malformed(what + " holds a key that is not an object");
+            return list;
+        };
+
+        const Json::Value& slots = object(map, "slots");
+        for (const std::string& slotName : slots.isNull() ? std::vector<std::string>{} : slots.getMemberNames()) {
+            int slot = data.findSlotIndex(slotName);
+            if (slot < 0) malformed("animation " + name + " names a missing slot: " + slotName);
+            const Json::Value& slotMap = slots[slotName];
+            if (!slotMap.isObject()) malformed("animation slot entry is not an object");
+            for (const std::string& type : slotMap.getMemberNames()) {
+                const Json::Value& list = keys(slotMap[type], name + "/" + slotName + "/" + type);
+                if (list.empty()) continue;
+                if (type == "attachment") {
+                    auto timeline = std::make_unique<AttachmentTimeline>(slot, list.size());
+                    for (Json::ArrayIndex i = 0; i < list.size(); ++i)
+                        timeline->setFrame(i, number(list[i], "time", 0.f), text(list[i], "name"));
+                    timeline->resolve(data.getDefaultSkin());
+                    sortCheck(*timeline, type);
+                    duration = std::max(duration, timeline->getDuration());
+                    timelines.push_back(std::move(timeline));
+                } else if (type == "color" || type == "twoColor") {
+                    // A two-colour key's light colour is its colour; the dark colour is not used.
+                    const char* field = type == "color" ? "color" : "light";
+                    auto timeline = std::make_unique<ColorTimeline>(slot, list.size());
+                    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+                        timeline->setFrame(i, number(list[i], "time", 0.f), color(text(list[i], field, "ffffffff"), true));
+                        if (i + 1 < list.size()) readCurve(list[i], timeline->getCurves(), i);
+                    }
+                    sortCheck(*timeline, type);
+                    duration = std::max(duration, timeline->getDuration());
+                    timelines.push_back(std::move(timeline));
+                } else {
+                    malformed("unknown slot timeline \"" + type + "\"");
+                }
+            }
+        }
+
+        const Json::Value& bones = object(map, "bones");
+        for (const std::string& boneName : bones.isNull() ? std::vector<std::string>{} : bones.getMemberNames()) {
+            int bone = data.findBoneIndex(boneName);
+            if (bone < 0) malformed("animation " + name + " names a missing bone: " + boneName);
+            const Json::Value& boneMap = bones[boneName];
+            if (!boneMap.isObject()) malformed("animation bone entry is not an object");
+            for (const std::string& type : boneMap.getMemberNames()) {
+                const Json::Value& list = keys(boneMap[type], name + "/" + boneName + "/" + type);
+                if (list.empty()) continue;
+                BoneTimeline::Property property;
+                float fallback = 0.f, valueScale = 1.f;
+                if (type == "rotate") property = BoneTimeline::Property::Rotate;
+                else if (type == "translate") { property = BoneTimeline::Property::Translate; valueScale = scale; }
+                else if (type == "scale") { property = BoneTimeline::Property::Scale; fallback = 1.f; }
+                else if (type == "shear") property = BoneTimeline::Property::Shear;
+                else malformed("unknown bone timeline \"" + type + "\"");
+                auto timeline = std::make_unique<BoneTimeline>(property, bone, list.size());
+                for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+                    const Json::Value& key = list[i];
+                    float time = number(key, "time", 0.f);
+                    if (property == BoneTimeline::Property::Rotate)
+                        timeline->setFrame(i, time, number(key, "angle", 0.f));
+                    else
+                        timeline->setFrame(i, time, number(key, "x", fallback) * valueScale,
+                                           number(key, "y", fallback) * valueScale);
+                    if (i + 1 < list.size()) readCurve(key, timeline->getCurves(), i);
+                }
+                sortCheck(*timeline, type);
+                duration = std::max(duration, timeline->getDuration());
+                timelines.push_back(std::move(timeline));
+            }
+        }
+
+        for (const char* ignored : {"ik", "transform", "path", "deform", "paths"})
+            if (!member(map, ignored).isNull())
+                engine::logWarning("SPINE: " + file + ": animation " + name + ": " + ignored + " keys skipped (not supported)");
+
+        const Json::Value& drawOrder = member(map, "drawOrder").isNull() ? member(map, "draworder") : member(map, "drawOrder");
+        if (!drawOrder.isNull()) {
+            const Json::Value& list = keys(drawOrder, name + "/drawOrder");
+            if (!list.empty()) {
+                auto timeline = std::make_unique<DrawOrderTimeline>(list.size());
+                for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+                    std::vector<int> order;
+                    const Json::Value& offsets = array(list[i], "offsets");
+                    if (!offsets.isNull()) {
+                        std::vector<std::pair<int, int>> pairs;
+                        for (const Json::Value& offset : offsets) {
+                            int slot = data.findSlotIndex(text(offset, "slot"));
+                            if (slot < 0) malformed("draw order names a missing slot");
+                            pairs.emplace_back(slot, integer(offset, "offset", 0));
+                        }
+                        auto built = DrawOrderTimeline::orderFromOffsets(static_cast<int>(data.slots.size()), pairs);
+                        if (!built) malformed("draw order offsets of " + name + " collide or leave the slots");
+                        order = std::move(*built);
+                    }
+                    timeline->setFrame(i, number(list[i], "time", 0.f), std::move(order));
+                }
+                sortCheck(*timeline, "drawOrder");
+                duration = std::max(duration, timeline->getDuration());
+                timelines.push_back(std::move(timeline));
+            }
+        }
+
+        const Json::Value& events = array(map, "events");
+        if (!events.isNull() && !events.empty()) {
+            auto timeline = std::make_unique<EventTimeline>(events.size());
+            for (Json::ArrayIndex i = 0; i < events.size(); ++i) {
+                const Json::Value& key = events[i];
+                if (!key.isObject()) malformed("event key is not an object");
+                const EventData* eventData = data.findEvent(text(key, "name"));
+                if (!eventData) malformed("animation " + name + " fires a missing event: " + text(key, "name"));
+                Event event;
+                event.data = eventData;
+                event.time = number(key, "time", 0.f);
+                event.intValue = integer(key, "int", eventData->intValue);
+                event.floatValue = number(key, "float", eventData->floatValue);
+                event.stringValue = text(key, "string", eventData->stringValue);
+                event.volume = number(key, "volume", eventData->volume);
+                event.balance = number(key, "balance", eventData->balance);
+                timeline->setFrame(i, std::move(event));
+            }
+            sortCheck(*timeline, "events");
+            duration = std::max(duration, timeline->getDuration());
+            timelines.push_back(std::move(timeline));
+        }
+        return std::make_unique<Animation>(name, std::move(timelines), duration);
+    }
+
+    void read(const Json::Value& root) {
+        if (!root.isObject()) malformed("the document is not an object");
+        const Json::Value& skeleton = object(root, "skeleton");
+        data.hash = text(skeleton, "hash");
+        data.version = text(skeleton, "spine");
+        data.x = number(skeleton, "x", 0.f) * scale;
+        data.y = number(skeleton, "y", 0.f) * scale;
+        data.width = number(skeleton, "width", 0.f) * scale;
+        data.height = number(skeleton, "height", 0.f) * scale;
+        data.fps = number(skeleton, "fps", 30.f);
+        data.imagesPath = text(skeleton, "images");
+        data.audioPath = text(skeleton, "audio");
+
+        const Json::Value& bones = array(root, "bones");
+        if (bones.isNull() || bones.empty()) malformed("no bones");
+        for (const Json::Value& map : bones) {
+            if (!map.isObject()) malformed("a bone is not an object");
+            BoneData bone;
+            bone.name = text(map, "name");
+            if (bone.name.empty()) malformed("a bone has no name");
+            if (data.findBoneIndex(bone.name) >= 0) malformed("two bones named " + bone.name);
+            bone.index = static_cast<int>(data.bones.size());
+            std::string parent = text(map, "parent");
+            if (!parent.empty()) {
+                bone.parentIndex = data.findBoneIndex(parent);
+                if (bone.parentIndex < 0) malformed("parent of " + bone.name + " not found before it: " + parent);
+            } else if (bone.index > 0) {
+                malformed("bone " + bone.name + " has no parent; only the first bone may be a root");
+            }
+            bone.length = number(map, "length", 0.f) * scale;
+            bone.x = number(map, "x", 0.f) * scale;
+            bone.y = number(map, "y", 0.f) * scale;
+            bone.rotation = number(map, "rotation", 0.f);
+            bone.scaleX = number(map, "scaleX", 1.f);
+            bone.scaleY = number(map, "scaleY", 1.f);
+            bone.shearX = number(map, "shearX", 0.f);
+            bone.shearY = number(map, "shearY", 0.f);
+            std::string mode = text(map, "transform", "normal");
+            if (mode == "normal") bone.transformMode = TransformMode::Normal;
+            else if (mode == "onlyTranslation") bone.transformMode = TransformMode::OnlyTranslation;
+            else if (mode == "noRotationOrReflection") bone.transformMode = TransformMode::NoRotationOrReflection;
+            else if (mode == "noScale") bone.transformMode = TransformMode::NoScale;
+            else if (mode == "noScaleOrReflection") bone.transformMode = TransformMode::NoScaleOrReflection;
+            else malformed("unknown transform mode \"" + mode + "\"");
+            bone.skinRequired = boolean(map, "skin", false);
+            data.bones.push_back(std::move(bone));
+        }
+
+        for (const Json::Value& map : array(root, "slots")) {
+            if (!map.isObject()) malformed("a slot is not an object");
+            SlotData slot;
+            slot.name = text(map, "name");
+            if (slot.name.empty()) malformed("a slot has no name");
+            if (data.findSlotIndex(slot.name) >= 0) malformed("two slots named " + slot.name);
+            slot.index = static_cast<int>(data.slots.size());
+            slot.boneIndex = data.findBoneIndex(text(map, "bone"));
+            if (slot.boneIndex < 0) malformed("bone of slot " + slot.name + " not found");
+            if (member(map, "color").isString()) slot.color = color(text(map, "color"), true);
+            if (member(map, "dark").isString()) {
+                slot.hasDarkColor = true;
+                slot.darkColor = color(text(map, "dark"), false);
+            }
+            slot.attachmentName = text(map, "attachment");
+            std::string blend = text(map, "blend", "normal");
+            if (blend == "normal") slot.blendMode = BlendMode::Normal;
+            else if (blend == "additive") slot.blendMode = BlendMode::Additive;
+            else if (blend == "multiply") slot.blendMode = BlendMode::Multiply;
+            else if (blend == "screen") slot.blendMode = BlendMode::Screen;
+            else malformed("unknown blend mode \"" + blend + "\"");
+            data.slots.push_back(std::move(slot));
+        }
+
+        for (const char* ignored : {"ik", "transform", "path"})
+            if (!member(root, ignored).isNull() && !root[ignored].empty())
+                engine::logWarning("SPINE: " + file + ": " + ignored + " constraints skipped (not supported)");
+
+        const Json::Value& skins = member(root, "skins");
+        if (skins.isArray()) {
+            for (const Json::Value& skin : skins) {
+                if (!skin.isObject()) malformed("a skin is not an object");
+                const Json::Value& attachments = member(skin, "attachments");
+                readSkin(text(skin, "name"), attachments.isNull() ? Json::Value(Json::objectValue) : attachments);
+            }
+        } else if (skins.isObject()) {
+            for (const std::string& skinName : skins.getMemberNames()) readSkin(skinName, skins[skinName]);
+        } else if (!skins.isNull()) {
+            malformed("\"skins\" is neither a list nor an object");
+        }
+
+        const Json::Value& events = object(root, "events");
+        for (const std::string& eventName : events.isNull() ? std::vector<std::string>{} : events.getMemberNames()) {
+            const Json::Value& map = events[eventName];
+            if (!map.isObject()) malformed("event " + eventName + " is not an object");
+            auto event = std::make_unique<EventData>();
+            event->name = eventName;
+            event->intValue = integer(map, "int", 0);
+            event->floatValue = number(map, "float", 0.f);
+            event->stringValue = text(map, "string");
+            event->audioPath = text(map, "audio");
+            event->volume = number(map, "volume", 1.f);
+            event->balance = number(map, "balance", 0.f);
+            data.events.push_back(std::move(event));
+        }
+
+        const Json::Value& animations = object(root, "animations");
+        for (const std::string& name : animations.isNull() ? std::vector<std::string>{} : animations.getMemberNames())
+            data.animations.push_back(readAnimation(name, animations[name]));
+    }
+};
+
+} // namespace
+
+SkeletonJson::SkeletonJson(std::shared_ptr<const Atlas> atlas) : m_atlas(std::move(atlas)) {}
+
+std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::string& path) {
+    auto& files = engine::FileUtils::getInstance();
+    std::string full = files.fullPathForFilename(path);
+    if (full.empty()) {
+        m_error = "file not found";
+        engine::logWarning("SPINE: skeleton not found: " + path);
+        return nullptr;
+    }
+    return readSkeletonData(files.getStringFromFile(full), path);
+}
+
+std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(const std::string& json, const std::string& nameForLog) {
+    m_error.clear();
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    auto data = std::make_shared<SkeletonData>();
+    data->name = nameForLog;
+    data->atlas = m_atlas;
+    try {
+        if (json.empty()) malformed("empty file");
+        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors)) malformed("not JSON: " + errors);
+        Reader{*data, m_atlas.get(), m_scale, nameForLog}.read(root);
+    } catch (const Malformed& e) {
+        m_error = e.why;
+    } catch (const std::exception& e) {
+        m_error = e.what(); // jsoncpp throws on some type mismatches we did not foresee
+    }
+    if (!m_error.empty()) {
+        engine::logWarning("SPINE: " + nameForLog + ": " + m_error);
+        return nullptr;
+    }
+    return data;
+}
+
+} // namespace spine

@@ -1,0 +1,74 @@
+#include "AnimationState.h"
+#include "Curves.h"
+#include "Skeleton.h"
+#include "SpineFixtures.h"
+
+#include <gtest/gtest.h>
+
+TEST(Curves, LinearSteppedAndBezierEase) {
+    spine::Curves curves(3);
+    curves.setStepped(1);
+    curves.setBezier(2, 0.5f, 0.f, 0.5f, 1.f); // ease in and out
+    EXPECT_FLOAT_EQ(curves.getPercent(0, 0.3f), 0.3f);
+    EXPECT_FLOAT_EQ(curves.getPercent(1, 0.9f), 0.f);
+    EXPECT_NEAR(curves.getPercent(2, 0.5f), 0.5f, 1e-3f);
+    EXPECT_LT(curves.getPercent(2, 0.2f), 0.2f);
+    EXPECT_GT(curves.getPercent(2, 0.8f), 0.8f);
+    EXPECT_NEAR(curves.getPercent(2, 1.f), 1.f, 1e-6f);
+}
+
+TEST(Animation, TimelinesPoseBonesSlotsAndDrawOrder) {
+    auto data = test::loadSource("test_animated");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    auto pose = [&](const char* name, float time) {
+        skeleton.setToSetupPose();
+        data->findAnimation(name)->apply(skeleton, time, 1.f, spine::MixBase::Setup, false);
+        skeleton.updateWorldTransform();
+    };
+    struct BoneCase {
+        const char* animation;
+        float time;
+        const char* bone;
+        float x, y, rotation, scaleX, shearX;
+    };
+    const BoneCase cases[] = {
+        {"move", 0.25f, "body", 25, 0, 0, 1, 0},
+        {"spin", 0.25f, "arm", 50, 50, 45, 1, 0},
+        {"spin", 0.75f, "arm", 50, 50, 45, 1, 0},
+        {"jump", 0.15f, "head", 0, 130, 0, 1.25f, 0},  // Bézier symmetric about the middle
+        {"jump", 0.45f, "head", 0, 160, 0, 1.75f, 0},  // stepped: holds the key before
+        {"jump", 0.6f, "head", 0, 100, 0, 2, 0},
+        {"fade", 0.5f, "arm", 50, 50, 0, 1, 15},
+        {"fade", 0.5f, "body", 0, 0, 0, 1.5f, 0},      // Bézier (0.5, 0, 0.5, 1), symmetric
+    };
+    for (const BoneCase& c : cases) {
+        pose(c.animation, c.time);
+        const spine::Bone& bone = *skeleton.findBone(c.bone);
+        std::string what = std::string(c.animation) + " at " + std::to_string(c.time);
+        EXPECT_NEAR(bone.getX(), c.x, 1e-3f) << what;
+        EXPECT_NEAR(bone.getY(), c.y, 1e-2f) << what;
+        EXPECT_NEAR(bone.getRotation(), c.rotation, 1e-3f) << what;
+        EXPECT_NEAR(bone.getScaleX(), c.scaleX, 1e-2f) << what;
+        EXPECT_NEAR(bone.getShearX(), c.shearX, 1e-3f) << what;
+    }
+
+    pose("fade", 0.5f);
+    EXPECT_NEAR(skeleton.findSlot("head")->getColor().a, 0.5f, 1e-4f);
+    EXPECT_NEAR(skeleton.findSlot("head")->getColor().g, 0.5f, 1e-4f);
+    EXPECT_EQ(skeleton.findSlot("face")->getAttachment(), nullptr);
+    pose("fade", 0.25f);
+    EXPECT_EQ(skeleton.findSlot("face")->getAttachment()->getName(), "face_sad");
+
+    auto names = [&] {
+        std::string s;
+        for (const spine::Slot* slot : skeleton.getDrawOrder()) s += slot->getData().name + " ";
+        return s;
+    };
+    pose("shuffle", 0.25f);
+    EXPECT_EQ(names(), "body arm head face touch_head ");
+    pose("shuffle", 0.5f);
+    EXPECT_EQ(names(), "head touch_head body arm face ");
+    pose("shuffle", 1.f);
+    EXPECT_EQ(names(), "body arm head face touch_head ");
+}

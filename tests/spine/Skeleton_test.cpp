@@ -1,0 +1,193 @@
+#include "BoundingBoxAttachment.h"
+#include "LogCapture.h"
+#include "MeshAttachment.h"
+#include "PointAttachment.h"
+#include "RegionAttachment.h"
+#include "Skeleton.h"
+#include "SpineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr float kTolerance = 1e-3f;
+
+void expectVertices(const std::vector<float>& actual, const std::vector<float>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], kTolerance) << "float " << i;
+}
+
+std::vector<float> worldVertices(const spine::Slot& slot) {
+    const spine::Attachment* attachment = slot.getAttachment();
+    std::vector<float> out;
+    if (attachment->getType() == spine::AttachmentType::Region) {
+        out.resize(8);
+        static_cast<const spine::RegionAttachment*>(attachment)->computeWorldVertices(slot.getBone(), out.data(), 0, 2);
+    } else {
+        const auto* vertices = static_cast<const spine::VertexAttachment*>(attachment);
+        out.resize(static_cast<std::size_t>(vertices->getWorldVerticesLength()));
+        vertices->computeWorldVertices(slot, 0, out.size(), out.data(), 0, 2);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Skeleton, WorldTransformsAreValidRightAfterConstruction) {
+    auto data = test::loadSource("test_shapes");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    const spine::Bone* hand = skeleton.findBone("hand");
+    ASSERT_TRUE(hand);
+    EXPECT_NEAR(hand->getWorldX(), 300.f, kTolerance);
+    EXPECT_NEAR(hand->getWorldRotationX(), 90.f, kTolerance);
+    EXPECT_EQ(skeleton.findBone("missing"), nullptr);
+    EXPECT_EQ(skeleton.findSlot("missing"), nullptr);
+}
+
+TEST(Skeleton, RotatedScaledRegionGivesHandComputedCorners) {
+    auto data = test::loadSource("test_shapes");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    // Bone at (50, 20) turned 30° with x scale 2; region at (10, 5) in it, turned 90°, x scale 1.5, 40 × 20.
+    expectVertices(worldVertices(*skeleton.findSlot("tilted")),
+                   {97.1410f, 18.3494f, 62.5f, -1.6506f, 32.5f, 50.3109f, 67.1410f, 70.3109f});
+}
+
+TEST(Skeleton, WeightedMeshBlendsItsBones) {
+    auto data = test::loadSource("test_shapes");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    // arm at (200, 0); hand at arm + (100, 0) turned 90°. The top vertices are half arm, half hand.
+    expectVertices(worldVertices(*skeleton.findSlot("weighted")), {180, 0, 220, 0, 270, 50, 230, 50});
+
+    // Moving the hand moves only the vertices it weighs, by half.
+    skeleton.findBone("hand")->setY(10.f);
+    skeleton.updateWorldTransform();
+    expectVertices(worldVertices(*skeleton.findSlot("weighted")), {180, 0, 220, 0, 270, 55, 230, 55});
+}
+
+TEST(Skeleton, MeshKeepsInteriorVerticesAndHull) {
+    auto data = test::loadSource("test_shapes");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    const spine::Slot& slot = *skeleton.findSlot("mesh");
+    const auto& mesh = static_cast<const spine::MeshAttachment&>(*slot.getAttachment());
+    EXPECT_EQ(mesh.getWorldVerticesLength(), 18);
+    EXPECT_EQ(mesh.getHullLength(), 16);
+    EXPECT_EQ(mesh.triangles.size(), 24u);
+    skeleton.getRootBone()->setRotation(90.f);
+    skeleton.updateWorldTransform();
+    std::vector<float> v = worldVertices(slot);
+    // The interior vertex (-100, 50) turned a quarter about the origin.
+    EXPECT_NEAR(v[16], -50.f, kTolerance);
+    EXPECT_NEAR(v[17], -100.f, kTolerance);
+    // A partial read starts at the requested float.
+    std::vector<float> last(2);
+    static_cast<const spine::VertexAttachment&>(mesh).computeWorldVertices(slot, 16, 2, last.data(), 0, 2);
+    EXPECT_NEAR(last[0], -50.f, kTolerance);
+    EXPECT_NEAR(last[1], -100.f, kTolerance);
+}
+
+TEST(Skeleton, BoundsCoverRegionsAndMeshesButNotBoundingBoxes) {
+    struct Case {
+        const char* skeleton;
+        engine::Rect bounds;
+    };
+    const Case cases[] = {
+        {"test_square", {-50, -50, 100, 100}},
+        {"test_gap", {-150, -50, 300, 100}},
+        {"test_concave", {0, 0, 300, 300}},   // the body region; the box matches it anyway
+        {"test_many_points", {-200, -200, 400, 400}},
+    };
+    for (const Case& c : cases) {
+        auto data = test::loadSource(c.skeleton);
+        ASSERT_TRUE(data) << c.skeleton;
+        spine::Skeleton skeleton(data);
+        engine::Rect r = skeleton.getBounds();
+        EXPECT_NEAR(r.origin.x, c.bounds.origin.x, kTolerance) << c.skeleton;
+        EXPECT_NEAR(r.origin.y, c.bounds.origin.y, kTolerance) << c.skeleton;
+        EXPECT_NEAR(r.size.width, c.bounds.size.width, kTolerance) << c.skeleton;
+        EXPECT_NEAR(r.size.height, c.bounds.size.height, kTolerance) << c.skeleton;
+    }
+    auto data = test::loadSource("test_square");
+    spine::Skeleton hidden(data);
+    hidden.findSlot("square")->setAttachment(nullptr);
+    EXPECT_EQ(hidden.getBounds(), engine::Rect::ZERO);
+}
+
+TEST(Skeleton, LargeBoundingBoxAndPointAttachmentsLoad) {
+    auto many = test::loadSource("test_many_points");
+    ASSERT_TRUE(many);
+    spine::Skeleton disc(many);
+    const auto* box = disc.findSlot("touch_disc")->getAttachment();
+    ASSERT_EQ(box->getType(), spine::AttachmentType::BoundingBox);
+    EXPECT_EQ(static_cast<const spine::BoundingBoxAttachment*>(box)->getWorldVerticesLength(), 1200);
+
+    auto clip = test::loadSource("test_clip_point");
+    ASSERT_TRUE(clip);
+    spine::Skeleton skeleton(clip);
+    EXPECT_EQ(skeleton.findSlot("clip")->getAttachment()->getType(), spine::AttachmentType::Clipping);
+    const spine::Slot& marker = *skeleton.findSlot("marker");
+    const auto& point = static_cast<const spine::PointAttachment&>(*marker.getAttachment());
+    engine::Vec2 p = point.computeWorldPosition(marker.getBone());
+    EXPECT_NEAR(p.x, 40.f + 10.f * 0.70710678f, kTolerance);
+    EXPECT_NEAR(p.y, 30.f + 10.f * 0.70710678f, kTolerance);
+    EXPECT_NEAR(point.computeWorldRotation(marker.getBone()), 90.f, kTolerance);
+}
+
+TEST(Skeleton, DrawOrderIsReplaceableOnlyByAPermutation) {
+    auto data = test::loadSource("test_animated");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    std::vector<spine::Slot*> order = skeleton.getDrawOrder();
+    ASSERT_EQ(order.size(), 5u);
+    std::reverse(order.begin(), order.end());
+    EXPECT_TRUE(skeleton.setDrawOrder(order));
+    EXPECT_EQ(skeleton.getDrawOrder().front()->getData().name, "touch_head");
+
+    test::LogCapture log;
+    std::vector<spine::Slot*> twice = order;
+    twice[1] = twice[0];
+    EXPECT_FALSE(skeleton.setDrawOrder(twice));
+    EXPECT_FALSE(skeleton.setDrawOrder({order.begin(), order.end() - 1}));
+    EXPECT_EQ(log.warnings(), 2);
+    EXPECT_EQ(skeleton.getDrawOrder(), order);
+}
+
+TEST(Skeleton, SetupPoseResetsBonesSlotsOrBoth) {
+    auto data = test::loadSource("test_animated");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    auto dirty = [&] {
+        skeleton.findBone("arm")->setPosition(0.f, 0.f);
+        skeleton.findSlot("head")->setAlpha(0.f);
+        ASSERT_TRUE(skeleton.setAttachment("face", "face_sad"));
+        std::vector<spine::Slot*> order = skeleton.getDrawOrder();
+        std::swap(order[0], order[1]);
+        ASSERT_TRUE(skeleton.setDrawOrder(order));
+    };
+    auto bonesAtSetup = [&] { return skeleton.findBone("arm")->getWorldX() == 50.f; };
+    auto slotsAtSetup = [&] {
+        return skeleton.findSlot("head")->getColor().a == 1.f &&
+               skeleton.findSlot("face")->getAttachment()->getName() == "face_happy" &&
+               skeleton.getDrawOrder()[0]->getData().name == "body";
+    };
+    dirty();
+    skeleton.updateWorldTransform();
+    skeleton.setBonesToSetupPose();
+    EXPECT_TRUE(bonesAtSetup());
+    EXPECT_FALSE(slotsAtSetup());
+    skeleton.setSlotsToSetupPose();
+    EXPECT_TRUE(slotsAtSetup());
+    dirty();
+    skeleton.updateWorldTransform();
+    skeleton.setToSetupPose();
+    EXPECT_TRUE(bonesAtSetup());
+    EXPECT_TRUE(slotsAtSetup());
+    EXPECT_FALSE(skeleton.setAttachment("face", "no_such_face"));
+    EXPECT_TRUE(skeleton.setAttachment("face", ""));
+    EXPECT_EQ(skeleton.findSlot("face")->getAttachment(), nullptr);
+}
