@@ -79,19 +79,17 @@ TEST_F(ActionManagerTest, ActionsWaitUntilTheNodeEntersAndReadStartValuesThen) {
 }
 
 TEST_F(ActionManagerTest, CleanupStopsRemovalWithoutCleanupPausesUntilReentry) {
-    Node* kept = Node::create();
+    RefPtr<Node> kept = Node::create(); // held, so it outlives its removals
     Node* child = Node::create();
     kept->addChild(child);
     m_scene->addChild(kept);
     child->runAction(MoveBy::create(1.f, {60, 0}));
     step(30);
-    kept->retain();
     kept->removeFromParentAndCleanup(false);
     step(60);
     EXPECT_NEAR(child->getPositionX(), 30.f, 1e-3) << "paused while out of the scene";
     EXPECT_EQ(child->getNumberOfRunningActions(), 1u);
     m_scene->addChild(kept);
-    kept->release();
     step(30);
     EXPECT_NEAR(child->getPositionX(), 60.f, 1e-3) << "resumed on entering again";
 
