@@ -1,6 +1,7 @@
 #include "ActionEase.h"
 #include "ActionInstant.h"
 #include "ActionInterval.h"
+#include "GridAction.h"
 #include "HostFixture.h"
 #include "Node.h"
 #include "Scene.h"
@@ -89,6 +90,13 @@ TEST_F(ActionIntervalTest, ActionsReachTheirValuesAtChosenTimes) {
         {"EaseSineOut on a delay", [](Node* n) { n->setPosition(7, 0); },
          [] { return Sequence::create(EaseSineOut::create(DelayTime::create(1.f)), MoveBy::create(0.f, {1, 0}), nullptr); },
          x, {{59, 7}, {60, 8}}},
+        {"grid effects keep their time and leave the node alone", nullptr,
+         [] {
+             return Sequence::create(Waves::create(0.5f, {10, 10}, 2, 5.f, true, false),
+                                     Liquid::create(0.25f, {10, 10}, 2, 5.f), StopGrid::create(),
+                                     MoveBy::create(0.f, {1, 0}), nullptr);
+         },
+         x, {{44, 0}, {45, 1}}},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
