@@ -46,7 +46,7 @@ public:
     void setScale(float scaleX, float scaleY);
     virtual void setScaleX(float scaleX);
     virtual void setScaleY(float scaleY);
-    [[nodiscard]] float getScale() const;                      ///< scale x (asserts in debug when x ≠ y)
+    [[nodiscard]] float getScale() const;                      ///< the x scale (meaningful when both are equal)
     [[nodiscard]] float getScaleX() const { return m_scaleX; }
     [[nodiscard]] float getScaleY() const { return m_scaleY; }
     virtual void setRotation(float degrees);                   ///< clockwise positive

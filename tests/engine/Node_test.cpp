@@ -3,6 +3,7 @@
 #include "GLView.h"
 #include "Layer.h"
 #include "Node.h"
+#include "Renderer.h"
 #include "Scene.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,45 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenSwitchedOn) {
     EXPECT_EQ(child->getDisplayedOpacity(), 64);
     EXPECT_EQ(child->getDisplayedColor(), (Color3B{100, 100, 100}));
     EXPECT_EQ(child->getOpacity(), 128);
+}
+
+/// Logs its draw call and where its origin lands in the world.
+class Drawn : public Node {
+public:
+    static Drawn* create(std::vector<std::string>* log, std::string name) {
+        auto* d = new Drawn();
+        d->m_log = log;
+        d->m_label = std::move(name);
+        d->init();
+        d->autorelease();
+        return d;
+    }
+    void draw(Renderer&, const AffineTransform& nodeToWorld) override {
+        const Vec2 origin = nodeToWorld.apply(Vec2{0, 0});
+        m_log->push_back(m_label + "@" + std::to_string(int(origin.x)) + "," + std::to_string(int(origin.y)));
+    }
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+    std::string m_label;
+};
+
+TEST_F(NodeTest, VisitDrawsNegativeZFirstThenSelfThenTheRestSkippingInvisibleSubtrees) {
+    std::vector<std::string> log;
+    Drawn* root = Drawn::create(&log, "root");
+    root->setPosition(10, 10);
+    Drawn* shadow = Drawn::create(&log, "shadow");
+    Drawn* front = Drawn::create(&log, "front");
+    Drawn* hidden = Drawn::create(&log, "hidden");
+    front->setPosition(5, 0);
+    hidden->addChild(Drawn::create(&log, "underHidden"));
+    hidden->setVisible(false);
+    root->addChild(front, 1);
+    root->addChild(shadow, -1);
+    root->addChild(hidden, 0);
+    Renderer renderer;
+    root->visit(renderer, AffineTransform::IDENTITY);
+    EXPECT_EQ(log, (std::vector<std::string>{"shadow@10,10", "root@10,10", "front@15,10"}));
 }
 
 TEST_F(NodeTest, BadChildrenAreRefusedWithoutHarm) {
