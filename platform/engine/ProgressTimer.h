@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Node.h"
+#include "ProgressTarget.h"
 
 namespace engine {
 
@@ -9,9 +10,9 @@ class Sprite;
 /// Shows part of a sprite by a percentage: a bar that grows from its midpoint along the bar change
 /// rate's axes, or a radial sweep clockwise from twelve o'clock around the midpoint. The sprite is
 /// retained, not added as a child; the timer's content size is the sprite's. Anchor (0.5, 0.5).
-/// Progress actions set the percentage. Main thread only.
+/// Progress actions (`ProgressTo`, `ProgressFromTo`) drive the percentage. Main thread only.
 /// Usage: `auto* p = ProgressTimer::create(Sprite::create("bar.png")); p->setType(ProgressTimer::Type::BAR);`
-class ProgressTimer : public Node {
+class ProgressTimer : public Node, public ProgressTarget {
 public:
     enum class Type { RADIAL, BAR };
 
@@ -22,8 +23,8 @@ public:
     void setType(Type type) { m_type = type; }
     [[nodiscard]] Type getType() const { return m_type; }
     /// 0 to 100; clamped.
-    void setPercentage(float percentage);
-    [[nodiscard]] float getPercentage() const { return m_percentage; }
+    void setPercentage(float percentage) override;
+    [[nodiscard]] float getPercentage() const override { return m_percentage; }
     /// The fixed point, as fractions of the content size: where a bar grows from, a sweep's centre.
     void setMidpoint(const Vec2& midpoint);
     [[nodiscard]] const Vec2& getMidpoint() const { return m_midpoint; }

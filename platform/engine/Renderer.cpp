@@ -3,7 +3,9 @@
 #include "Texture2D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -27,7 +29,75 @@ PixelRange pixelsOver(float minX, float maxX, float minY, float maxY, int width,
     return {lo(minX, width), hi(maxX, width), lo(minY, height), hi(maxY, height)};
 }
 
+// Narrows [first, last] to the steps k where start + step·k may lie in [0, 1) (one step of slack each
+// side, for rounding); false when none can.
+bool narrowSpan(float start, float step, int& first, int& last) {
+    if (step == 0.f) return start >= 0.f && start < 1.f;
+    float a = (0.f - start) / step;
+    float b = (1.f - start) / step;
+    if (a > b) std::swap(a, b);
+    if (!(a <= b)) return false; // NaN
+    const float lo = std::max(a - 1.f, static_cast<float>(first));
+    const float hi = std::min(b + 1.f, static_cast<float>(last));
+    if (lo > hi) return false;
+    first = static_cast<int>(std::floor(lo));
+    last = static_cast<int>(std::ceil(hi));
+    return first <= last;
+}
+
+// Pixels are handled as words: r in the low byte, a in the high one, as the bytes lie in memory.
+static_assert(std::endian::native == std::endian::little, "pixel words assume a little-endian machine");
+constexpr uint32_t kLanes = 0x00FF00FF;
+
+// Both 8-bit lanes of x (0x00AA00BB) times m / 255, rounded like mul255; no lane overflows.
+inline uint32_t scaleLanes(uint32_t x, uint32_t m) {
+    const uint32_t t = x * m + 0x00800080;
+    return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+}
+
+inline uint32_t scalePixel(uint32_t p, uint32_t m) {
+    return scaleLanes(p & kLanes, m) | (scaleLanes((p >> 8) & kLanes, m) << 8);
+}
+
+inline uint32_t loadPixel(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// Source-over for premultiplied words. Premultiplied colour never exceeds its alpha, so the sum of
+// source and faded destination never exceeds 255 in any lane.
+inline void blendOver(uint8_t* dst, uint32_t src) {
+    const uint32_t sa = src >> 24;
+    if (sa == 255) {
+        std::memcpy(dst, &src, 4);
+        return;
+    }
+    if (src == 0) return;
+    const uint32_t out = src + scalePixel(loadPixel(dst), 255 - sa);
+    std::memcpy(dst, &out, 4);
+}
+
 } // namespace
+
+struct Renderer::Tint {
+    uint32_t r, g, b, a;   // premultiplied: colour × opacity, and opacity
+    uint32_t solid;        // the tint as a pixel word, for untextured shapes
+    bool plain;            // opaque white: texels pass unchanged
+    bool uniform;          // one factor for every channel (white at some opacity)
+
+    explicit Tint(const Color4B& color)
+        : r(mul255(color.r, color.a)), g(mul255(color.g, color.a)), b(mul255(color.b, color.a)), a(color.a),
+          solid(r | (g << 8) | (b << 16) | (a << 24)), plain(r == 255 && g == 255 && b == 255 && a == 255),
+          uniform(r == a && g == a && b == a) {}
+
+    [[nodiscard]] uint32_t apply(uint32_t texel) const {
+        if (plain) return texel;
+        if (uniform) return scalePixel(texel, a);
+        return mul255(texel & 0xFF, r) | (mul255((texel >> 8) & 0xFF, g) << 8) | (mul255((texel >> 16) & 0xFF, b) << 16) |
+               (mul255(texel >> 24, a) << 24);
+    }
+};
 
 void Renderer::setTarget(uint8_t* pixels, int width, int height) {
     m_pixels = pixels;
@@ -41,29 +111,13 @@ void Renderer::clear(const Color4B& color) {
     const uint8_t px[4] = {static_cast<uint8_t>(mul255(color.r, color.a)), static_cast<uint8_t>(mul255(color.g, color.a)),
                            static_cast<uint8_t>(mul255(color.b, color.a)), color.a};
     const std::size_t count = static_cast<std::size_t>(m_width) * m_height;
-    for (std::size_t i = 0; i < count; ++i) std::copy(px, px + 4, m_pixels + i * 4);
-}
-
-Renderer::Tint Renderer::tintOf(const Color4B& color) {
-    // The colour's own multiplier already folds in the opacity, so a texel costs one product per channel.
-    return {mul255(color.r, color.a), mul255(color.g, color.a), mul255(color.b, color.a), color.a};
-}
-
-// Source-over with premultiplied source and destination.
-inline void Renderer::blend(uint8_t* dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) const {
-    if (a == 0 && r == 0 && g == 0 && b == 0) return;
-    if (a == 255) {
-        dst[0] = static_cast<uint8_t>(r);
-        dst[1] = static_cast<uint8_t>(g);
-        dst[2] = static_cast<uint8_t>(b);
-        dst[3] = 255;
+    if (px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0) {
+        std::memset(m_pixels, 0, count * 4);
         return;
     }
-    const uint32_t keep = 255 - a;
-    dst[0] = static_cast<uint8_t>(std::min<uint32_t>(255, r + mul255(dst[0], keep)));
-    dst[1] = static_cast<uint8_t>(std::min<uint32_t>(255, g + mul255(dst[1], keep)));
-    dst[2] = static_cast<uint8_t>(std::min<uint32_t>(255, b + mul255(dst[2], keep)));
-    dst[3] = static_cast<uint8_t>(std::min<uint32_t>(255, a + mul255(dst[3], keep)));
+    uint32_t word = 0;
+    std::memcpy(&word, px, 4);
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(m_pixels + i * 4, &word, 4);
 }
 
 void Renderer::drawSolidRect(const Rect& local, const AffineTransform& nodeToWorld, const Color4B& color) {
@@ -89,7 +143,7 @@ void Renderer::drawQuad(const Texture2D* texture, const Rect& textureRect, const
     const float invH = 1.f / local.size.height;
     const float duX = inv.a * invW;
     const float dvX = inv.b * invH;
-    const Tint tint = tintOf(color);
+    const Tint tint(color);
 
     const int texW = texture ? texture->getPixelsWide() : 0;
     const int texH = texture ? texture->getPixelsHigh() : 0;
@@ -100,25 +154,37 @@ void Renderer::drawQuad(const Texture2D* texture, const Rect& textureRect, const
     const int rectY1 = texture ? std::clamp(static_cast<int>(std::ceil(textureRect.getMaxY())) - 1, rectY0, texH - 1) : 0;
 
 
+    // Texel coordinates are linear in (u, v) too; flips reverse them, texture rows run from the top.
+    const float texAX = textureRect.origin.x + (flipX ? textureRect.size.width : 0.f);
+    const float texBX = flipX ? -textureRect.size.width : textureRect.size.width;
+    const float texAY = textureRect.origin.y + (flipY ? 0.f : textureRect.size.height);
+    const float texBY = flipY ? textureRect.size.height : -textureRect.size.height;
+    const int columns = range.x1 - range.x0;
+
     for (int j = range.y0; j < range.y1; ++j) {
         const Vec2 start = inv.apply(Vec2{range.x0 + 0.5f, j + 0.5f});
-        float u = (start.x - local.origin.x) * invW;
-        float v = (start.y - local.origin.y) * invH;
+        const float u0 = (start.x - local.origin.x) * invW;
+        const float v0 = (start.y - local.origin.y) * invH;
+        // The columns where both fractions lie in [0, 1), widened by one each side; the per-pixel
+        // test below keeps the edges exact.
+        int first = 0;
+        int last = columns - 1;
+        if (!narrowSpan(u0, duX, first, last) || !narrowSpan(v0, dvX, first, last)) continue;
         uint8_t* row = m_pixels + (static_cast<std::size_t>(m_height - 1 - j) * m_width) * 4;
-        for (int i = range.x0; i < range.x1; ++i, u += duX, v += dvX) {
+        for (int k = first; k <= last; ++k) {
+            const float u = u0 + duX * static_cast<float>(k);
+            const float v = v0 + dvX * static_cast<float>(k);
             if (!(u >= 0.f && u < 1.f && v >= 0.f && v < 1.f)) continue;
-            uint8_t* dst = row + static_cast<std::size_t>(i) * 4;
+            uint8_t* dst = row + static_cast<std::size_t>(range.x0 + k) * 4;
             if (!texels) {
-                blend(dst, tint.r, tint.g, tint.b, tint.a);
+                blendOver(dst, tint.solid);
                 continue;
             }
-            const float su = flipX ? 1.f - u : u;
-            const float sv = flipY ? v : 1.f - v;   // texture rows run from the top
-            const int tx = std::clamp(static_cast<int>(textureRect.origin.x + su * textureRect.size.width), rectX0, rectX1);
-            const int ty = std::clamp(static_cast<int>(textureRect.origin.y + sv * textureRect.size.height), rectY0, rectY1);
-            const uint8_t* t = texels + (static_cast<std::size_t>(ty) * texW + tx) * 4;
-            if (t[3] == 0) continue;
-            blend(dst, mul255(t[0], tint.r), mul255(t[1], tint.g), mul255(t[2], tint.b), mul255(t[3], tint.a));
+            const int tx = std::clamp(static_cast<int>(texAX + texBX * u), rectX0, rectX1);
+            const int ty = std::clamp(static_cast<int>(texAY + texBY * v), rectY0, rectY1);
+            const uint32_t texel = loadPixel(texels + (static_cast<std::size_t>(ty) * texW + tx) * 4);
+            if (texel == 0) continue;
+            blendOver(dst, tint.apply(texel));
         }
     }
 }
@@ -129,7 +195,7 @@ void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> v
     if (!m_pixels || color.a == 0) return;
     if (texture && texture->getPixelsWide() <= 0) return;
     ++m_drawCount;
-    const Tint tint = tintOf(color);
+    const Tint tint(color);
     for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
         if (indices[k] >= vertices.size() || indices[k + 1] >= vertices.size() || indices[k + 2] >= vertices.size()) {
             continue; // a bad index skips its triangle rather than reading past the vertices
@@ -194,16 +260,16 @@ void Renderer::drawTriangle(const Texture2D* texture, const Vec2 pIn[3], const V
             if (!inside) continue;
             uint8_t* dst = row + static_cast<std::size_t>(i) * 4;
             if (!texels) {
-                blend(dst, tint.r, tint.g, tint.b, tint.a);
+                blendOver(dst, tint.solid);
                 continue;
             }
             const float u = (w[0] * uv[0].x + w[1] * uv[1].x + w[2] * uv[2].x) * invArea;
             const float v = (w[0] * uv[0].y + w[1] * uv[1].y + w[2] * uv[2].y) * invArea;
             const int tx = std::clamp(static_cast<int>(std::floor(u * texW)), 0, texW - 1);
             const int ty = std::clamp(static_cast<int>(std::floor(v * texH)), 0, texH - 1);
-            const uint8_t* t = texels + (static_cast<std::size_t>(ty) * texW + tx) * 4;
-            if (t[3] == 0) continue;
-            blend(dst, mul255(t[0], tint.r), mul255(t[1], tint.g), mul255(t[2], tint.b), mul255(t[3], tint.a));
+            const uint32_t texel = loadPixel(texels + (static_cast<std::size_t>(ty) * texW + tx) * 4);
+            if (texel == 0) continue;
+            blendOver(dst, tint.apply(texel));
         }
     }
 }

@@ -43,11 +43,7 @@ public:
     [[nodiscard]] std::size_t getDrawCount() const { return m_drawCount; }   ///< draw calls since setTarget
 
 private:
-    struct Tint {
-        uint32_t r, g, b, a;   // premultiplied tint bytes: colour × opacity, and opacity
-    };
-    [[nodiscard]] static Tint tintOf(const Color4B& color);
-    void blend(uint8_t* dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) const;
+    struct Tint;   // the colour as the pixel loops apply it
     void drawTriangle(const Texture2D* texture, const Vec2 p[3], const Vec2 uv[3], const Tint& tint);
 
     uint8_t* m_pixels = nullptr;

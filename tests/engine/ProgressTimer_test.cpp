@@ -1,8 +1,11 @@
 #include "ProgressTimer.h"
 
+#include "ActionInterval.h"
+#include "Director.h"
 #include "FileUtils.h"
 #include "LogCapture.h"
 #include "RenderTexture.h"
+#include "Scene.h"
 #include "Sprite.h"
 #include "PictureDirectoryTest.h"
 #include "TestImages.h"
@@ -126,6 +129,25 @@ TEST_F(ProgressTimerTest, TakesTheSpritesSizeAndFailsWithoutOne) {
     test::LogCapture log;
     EXPECT_EQ(ProgressTimer::create(nullptr), nullptr);
     EXPECT_EQ(ProgressTimer::create(Sprite::create("missing.png")), nullptr);
+}
+
+TEST_F(ProgressTimerTest, ProgressActionsDriveThePercentageFromWhereItIs) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    ProgressTimer* timer = makeTimer(ProgressTimer::Type::BAR);
+    timer->setPercentage(20);
+    scene->addChild(timer);
+    timer->runAction(ProgressTo::create(0.5f, 60));
+    auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) Director::getInstance()->mainLoop(0.125f);
+    };
+    frames(1);   // a quarter of the way from 20
+    EXPECT_NEAR(timer->getPercentage(), 30.f, 1e-3f);
+    frames(3);
+    EXPECT_FLOAT_EQ(timer->getPercentage(), 60.f);
+    timer->runAction(ProgressFromTo::create(0.25f, 100, 0));
+    frames(4);
+    EXPECT_FLOAT_EQ(timer->getPercentage(), 0.f);
 }
 
 } // namespace
