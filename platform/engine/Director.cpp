@@ -57,7 +57,8 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::replaceSceneAfterTransition(Scene* scene) {
-    if (!scene) return;
+    // A replace asked for meanwhile wins: the swap then exits the transition with its incoming scene.
+    if (!scene || m_nextScene) return;
     m_nextScene = scene;
     m_nextSceneAlreadyEntered = true;
 }
@@ -70,12 +71,17 @@ void Director::swapScene() {
     RefPtr<Scene> next = std::move(m_nextScene);
     const bool alreadyEntered = std::exchange(m_nextSceneAlreadyEntered, false);
     auto* transition = dynamic_cast<TransitionScene*>(next.get());
+    if (transition && !alreadyEntered && transition->getInScene() == m_runningScene.get()) {
+        logWarning("DIRECTOR: a transition to the scene that already runs; ignored");
+        return;
+    }
     RefPtr<Scene> old = std::move(m_runningScene);
     const bool sameScene = old == next;
     if (old && !sameScene) {
         if (transition && !alreadyEntered) {
             transition->setOutScene(old.get()); // the transition exits it when it ends
         } else if (alreadyEntered) {
+            if (auto* finished = dynamic_cast<TransitionScene*>(old.get())) finished->handOverInScene();
             old->onExit(); // the finished transition wrapper; its scenes are already settled
             old->cleanup();
         } else {

@@ -77,8 +77,8 @@ void TransitionScene::finish() {
 
 void TransitionScene::onExit() {
     Scene::onExit();
-    if (m_finished) return;
-    // Replaced before it ended: neither scene stays.
+    if (m_handedOver) return;
+    // Replaced before the incoming scene took its place: neither scene stays.
     if (RefPtr<Scene> out = std::move(m_outScene)) {
         out->onExit();
         out->cleanup();
@@ -92,7 +92,7 @@ void TransitionScene::onExit() {
 void TransitionScene::cleanup() {
     Scene::cleanup();
     if (m_outScene) m_outScene->cleanup();
-    if (!m_finished) m_inScene->cleanup();
+    if (!m_handedOver) m_inScene->cleanup();
 }
 
 void TransitionScene::applyProgress(float) {}

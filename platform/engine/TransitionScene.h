@@ -22,6 +22,9 @@ public:
     [[nodiscard]] float getProgress() const;                   ///< 0 at the start, 1 at the end
     [[nodiscard]] bool isFinished() const { return m_finished; }
     void setOutScene(Scene* outScene);                         ///< the Director, at the swap
+    /// The Director, when the incoming scene takes the transition's place: from then on the
+    /// transition's exit leaves it alone. A transition replaced before that exits it too.
+    void handOverInScene() { m_handedOver = true; }
 
     void onEnter() override;
     void onExit() override;
@@ -44,6 +47,7 @@ private:
     float m_duration = 0.f;
     double m_elapsed = 0.0;
     bool m_finished = false;
+    bool m_handedOver = false;
 };
 
 /// Through a colour: the outgoing scene shows for the first half, the incoming one for the second.

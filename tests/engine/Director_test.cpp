@@ -189,6 +189,34 @@ TEST_F(DirectorTest, ReplacingATransitionUnderWayEndsBothOfItsScenes) {
                                              "c.entered"}));
 }
 
+TEST_F(DirectorTest, ReplacingAFinishedTransitionBeforeItsHandOverEndsTheIncomingScene) {
+    std::vector<std::string>& log = m_log;
+    director()->runWithScene(LoggingScene::create(&log, "a"));
+    frames(1);
+    LoggingScene* b = LoggingScene::create(&log, "b");
+    // In the frame the transition ends, a later timer of the incoming scene replaces it again.
+    b->scheduleOnce([&log](float) { director()->replaceScene(LoggingScene::create(&log, "c")); }, 0.1f, "again");
+    director()->replaceScene(TransitionFlipAngular::create(0.1f, b));
+    frames(6);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b.exitStart", "b.exit", "b.destroyed", "c.enter", "c.entered"}));
+    EXPECT_NE(director()->getRunningScene(), b);
+}
+
+TEST_F(DirectorTest, ATransitionToTheRunningSceneIsIgnored) {
+    std::vector<std::string>& log = m_log;
+    LoggingScene* a = LoggingScene::create(&log, "a");
+    director()->runWithScene(a);
+    frames(1);
+    log.clear();
+    director()->replaceScene(TransitionFade::create(0.5f, a));
+    frames(40);
+    EXPECT_EQ(director()->getRunningScene(), a);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(a->isRunning());
+}
+
 TEST_F(DirectorTest, EndTearsTheSceneDownAtTheNextFrame) {
     std::vector<std::string>& log = m_log;
     director()->runWithScene(LoggingScene::create(&log, "a"));
