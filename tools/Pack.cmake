@@ -1,12 +1,20 @@
-# The placeholder asset pack: assets/ copied into the build tree. Files generated from the
-# sources (skeleton binaries, atlases, page images, sounds) are written next to them.
+# The placeholder asset pack, built in the build tree by tools/packbuilder: every file under assets/
+# is copied, except the Spine sources in assets/skeletons/, each of which becomes <name>.skel,
+# <name>.atlas, its page images and <name>.json at the top of the pack.
+file(GLOB packbuilder_core_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/packbuilder/*.cpp)
+list(REMOVE_ITEM packbuilder_core_sources ${CMAKE_SOURCE_DIR}/tools/packbuilder/main.cpp)
+add_library(packbuilder_core STATIC ${packbuilder_core_sources})
+target_include_directories(packbuilder_core PUBLIC ${CMAKE_SOURCE_DIR}/tools/packbuilder)
+target_link_libraries(packbuilder_core PUBLIC spine PkgConfig::JSONCPP)
+add_executable(packbuilder ${CMAKE_SOURCE_DIR}/tools/packbuilder/main.cpp)
+target_link_libraries(packbuilder PRIVATE packbuilder_core)
+
 file(GLOB_RECURSE pack_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 add_custom_command(
     OUTPUT ${PIMBORA_PACK_DIR}/.stamp
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PIMBORA_PACK_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${PIMBORA_PACK_DIR}
+    COMMAND packbuilder ${CMAKE_SOURCE_DIR}/assets ${PIMBORA_PACK_DIR}
     COMMAND ${CMAKE_COMMAND} -E touch ${PIMBORA_PACK_DIR}/.stamp
-    DEPENDS ${pack_sources}
+    DEPENDS ${pack_sources} packbuilder
     COMMENT "Building the placeholder asset pack")
 add_custom_target(pack ALL DEPENDS ${PIMBORA_PACK_DIR}/.stamp)
 

@@ -10,6 +10,7 @@
 #include "DrawOrderTimeline.h"
 #include "EventTimeline.h"
 #include "FileUtils.h"
+#include "JsonFields.h"
 #include "Log.h"
 #include "MeshAttachment.h"
 #include "PathAttachment.h"
@@ -27,48 +28,18 @@ namespace spine {
 
 namespace {
 
-/// Thrown inside this reader only and caught at its entry, so that the many nested checks of a
-/// malformed document unwind to one place; nothing leaves the reader but a null result.
-struct Malformed {
-    std::string why;
-};
+using Malformed = JsonFields::Malformed;
 
-[[noreturn]] void malformed(std::string why) { throw Malformed{std::move(why)}; }
+[[noreturn]] void malformed(std::string why) { JsonFields::fail(std::move(why)); }
 
-const Json::Value& member(const Json::Value& object, const char* key) {
-    static const Json::Value null;
-    if (!object.isObject() || !object.isMember(key)) return null;
-    return object[key];
-}
-
-float number(const Json::Value& object, const char* key, float fallback) {
-    const Json::Value& v = member(object, key);
-    if (v.isNull()) return fallback;
-    if (!v.isNumeric()) malformed(std::string("\"") + key + "\" is not a number");
-    float f = v.asFloat();
-    if (!std::isfinite(f)) malformed(std::string("\"") + key + "\" is not finite");
-    return f;
-}
-
-int integer(const Json::Value& object, const char* key, int fallback) {
-    const Json::Value& v = member(object, key);
-    if (v.isNull()) return fallback;
-    if (!v.isInt()) malformed(std::string("\"") + key + "\" is not an integer");
-    return v.asInt();
-}
-
-bool boolean(const Json::Value& object, const char* key, bool fallback) {
-    const Json::Value& v = member(object, key);
-    if (v.isNull()) return fallback;
-    if (!v.isBool()) malformed(std::string("\"") + key + "\" is not a boolean");
-    return v.asBool();
-}
+const Json::Value& member(const Json::Value& object, const char* key) { return JsonFields::member(object, key); }
+float number(const Json::Value& object, const char* key, float fallback) { return JsonFields::number(object, key, fallback); }
+int integer(const Json::Value& object, const char* key, int fallback) { return JsonFields::integer(object, key, fallback); }
+bool boolean(const Json::Value& object, const char* key, bool fallback) { return JsonFields::boolean(object, key, fallback); }
+std::vector<float> floats(const Json::Value& list, const char* what) { return JsonFields::floats(list, what); }
 
 std::string text(const Json::Value& object, const char* key, const std::string& fallback = {}) {
-    const Json::Value& v = member(object, key);
-    if (v.isNull()) return fallback;
-    if (!v.isString()) malformed(std::string("\"") + key + "\" is not a string");
-    return v.asString();
+    return JsonFields::text(object, key).value_or(fallback);
 }
 
 const Json::Value& array(const Json::Value& object, const char* key) {
@@ -83,23 +54,11 @@ const Json::Value& object(const Json::Value& parent, const char* key) {
     return v;
 }
 
-std::vector<float> floats(const Json::Value& list, const char* what) {
-    if (!list.isArray()) malformed(std::string("\"") + what + "\" is not a list");
-    std::vector<float> out;
-    out.reserve(list.size());
-    for (const Json::Value& v : list) {
-        if (!v.isNumeric()) malformed(std::string("\"") + what + "\" holds a non-number");
-        out.push_back(v.asFloat());
-    }
-    return out;
-}
-
 engine::Color4F color(const std::string& hex, bool withAlpha) {
-    std::size_t digits = withAlpha ? 8 : 6;
-    if (hex.size() != digits || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        malformed("bad colour \"" + hex + "\"");
-    auto channel = [&](std::size_t i) { return static_cast<float>(std::stoul(hex.substr(i * 2, 2), nullptr, 16)) / 255.f; };
-    return {channel(0), channel(1), channel(2), withAlpha ? channel(3) : 1.f};
+    uint32_t v = JsonFields::hexColor(hex, withAlpha);
+    if (!withAlpha) v = (v << 8) | 0xFFu;
+    auto channel = [v](int shift) { return static_cast<float>((v >> shift) & 0xFFu) / 255.f; };
+    return {channel(24), channel(16), channel(8), channel(0)};
 }
 
 /// The curve of the segment that starts at `key`: "stepped", a Bézier as cx1 plus c2..c4, or a

@@ -1,0 +1,211 @@
+#include "AttachmentTimeline.h"
+#include "BoneTimeline.h"
+#include "BoundingBoxAttachment.h"
+#include "ClippingAttachment.h"
+#include "ColorTimeline.h"
+#include "DrawOrderTimeline.h"
+#include "EventTimeline.h"
+#include "FileUtils.h"
+#include "LogCapture.h"
+#include "MeshAttachment.h"
+#include "PathAttachment.h"
+#include "PointAttachment.h"
+#include "RegionAttachment.h"
+#include "Skeleton.h"
+#include "SpineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+const char* const kSkeletons[] = {"test_square", "test_gap", "test_shapes", "test_concave",
+                                  "test_clip_point", "test_many_points", "test_animated"};
+
+std::string f(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(v) + 0.0); // "+ 0" folds -0 into 0
+    return buffer;
+}
+
+std::string color(const engine::Color4F& c) { return f(c.r) + "," + f(c.g) + "," + f(c.b) + "," + f(c.a); }
+
+void describeVertices(std::ostream& out, const spine::VertexAttachment& v) {
+    out << " vertices " << v.worldVerticesLength << " bones";
+    for (int b : v.bones) out << " " << b;
+    out << " values";
+    for (float x : v.vertices) out << " " << f(x);
+}
+
+void describeCurves(std::ostream& out, const spine::Curves& curves, std::size_t frames) {
+    for (std::size_t i = 0; i + 1 < frames; ++i) {
+        out << " c" << static_cast<int>(curves.getType(i));
+        for (float c : curves.getBezier(i)) out << ":" << f(c);
+    }
+}
+
+/// Everything the runtime reads, as text, so two loads can be compared whole.
+std::string describe(const spine::SkeletonData& d) {
+    std::ostringstream out;
+    out << "skeleton " << d.hash << " " << f(d.width) << " " << f(d.height) << "\n";
+    for (const auto& b : d.bones)
+        out << "bone " << b.name << " " << b.parentIndex << " " << f(b.x) << " " << f(b.y) << " " << f(b.rotation) << " "
+            << f(b.scaleX) << " " << f(b.scaleY) << " " << f(b.shearX) << " " << f(b.shearY) << " " << f(b.length) << " "
+            << static_cast<int>(b.transformMode) << "\n";
+    for (const auto& s : d.slots)
+        out << "slot " << s.name << " " << s.boneIndex << " " << color(s.color) << " " << s.attachmentName << " "
+            << static_cast<int>(s.blendMode) << "\n";
+    for (const auto& skin : d.skins) {
+        out << "skin " << skin->getName() << "\n";
+        for (const auto& [key, a] : skin->getAttachments()) {
+            out << "  " << key.first << "/" << key.second << " " << a->getName() << " " << static_cast<int>(a->getType());
+            if (const auto* r = dynamic_cast<const spine::RegionAttachment*>(a.get()))
+                out << " " << r->path << " " << f(r->x) << " " << f(r->y) << " " << f(r->rotation) << " " << f(r->scaleX)
+                    << " " << f(r->scaleY) << " " << f(r->width) << " " << f(r->height) << " " << color(r->color);
+            if (const auto* m = dynamic_cast<const spine::MeshAttachment*>(a.get())) {
+                out << " " << m->path << " hull " << m->hullLength << " " << f(m->width) << " " << f(m->height) << " uv";
+                for (float uv : m->regionUVs) out << " " << f(uv);
+                out << " tri";
+                for (auto t : m->triangles) out << " " << t;
+            }
+            if (const auto* c = dynamic_cast<const spine::ClippingAttachment*>(a.get())) out << " end " << c->endSlot;
+            if (const auto* p = dynamic_cast<const spine::PointAttachment*>(a.get()))
+                out << " " << f(p->x) << " " << f(p->y) << " " << f(p->rotation);
+            if (const auto* v = dynamic_cast<const spine::VertexAttachment*>(a.get())) describeVertices(out, *v);
+            out << "\n";
+        }
+    }
+    for (const auto& e : d.events)
+        out << "event " << e->name << " " << e->intValue << " " << f(e->floatValue) << " [" << e->stringValue << "] "
+            << e->audioPath << "\n";
+    for (const auto& a : d.animations) {
+        out << "animation " << a->getName() << " " << f(a->getDuration()) << "\n";
+        for (const auto& t : a->getTimelines()) {
+            const std::size_t n = t->getFrameCount();
+            out << "  timeline " << t->getPropertyId(100, 100) << " times";
+            for (float time : t->getTimes()) out << " " << f(time);
+            if (const auto* b = dynamic_cast<const spine::BoneTimeline*>(t.get())) {
+                for (std::size_t i = 0; i < n; ++i) out << " " << f(b->getValue(i, 0)) << "/" << f(b->getValue(i, 1));
+                describeCurves(out, b->getCurves(), n);
+            }
+            if (const auto* c = dynamic_cast<const spine::ColorTimeline*>(t.get())) {
+                for (std::size_t i = 0; i < n; ++i) out << " " << color(c->getColor(i));
+                describeCurves(out, c->getCurves(), n);
+            }
+            if (const auto* at = dynamic_cast<const spine::AttachmentTimeline*>(t.get()))
+                for (std::size_t i = 0; i < n; ++i) out << " [" << at->getAttachmentName(i) << "]";
+            if (const auto* o = dynamic_cast<const spine::DrawOrderTimeline*>(t.get()))
+                for (std::size_t i = 0; i < n; ++i) {
+                    out << " (";
+                    for (int slot : o->getDrawOrder(i)) out << slot << " ";
+                    out << ")";
+                }
+            if (const auto* ev = dynamic_cast<const spine::EventTimeline*>(t.get()))
+                for (const spine::Event& e : ev->getEvents())
+                    out << " " << e.getName() << ":" << e.intValue << ":" << f(e.floatValue) << ":" << e.stringValue;
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+std::vector<uint8_t> packBytes(const std::string& name) {
+    return engine::FileUtils::getInstance().getDataFromFile(test::packFile(name));
+}
+
+} // namespace
+
+TEST(SkeletonBinary, LoadsTheSameDataAsTheJsonItWasBuiltFrom) {
+    for (const char* name : kSkeletons) {
+        auto atlas = spine::Atlas::createFromFile(test::packFile(std::string(name) + ".atlas"));
+        ASSERT_TRUE(atlas) << name;
+        spine::SkeletonJson json(atlas);
+        spine::SkeletonBinary binary(atlas);
+        auto fromJson = json.readSkeletonDataFile(test::packFile(std::string(name) + ".json"));
+        auto fromBinary = binary.readSkeletonDataFile(test::packFile(std::string(name) + ".skel"));
+        ASSERT_TRUE(fromJson) << name << ": " << json.getError();
+        ASSERT_TRUE(fromBinary) << name << ": " << binary.getError();
+        EXPECT_EQ(describe(*fromJson), describe(*fromBinary)) << name;
+        EXPECT_GT(describe(*fromBinary).size(), 150u) << name;
+        EXPECT_EQ(fromBinary->version.substr(0, 3), "3.8");
+    }
+}
+
+TEST(SkeletonBinary, ScaleMatchesTheJsonReader) {
+    spine::SkeletonJson json(nullptr);
+    spine::SkeletonBinary binary(nullptr);
+    json.setScale(0.5f);
+    binary.setScale(0.5f);
+    auto a = json.readSkeletonDataFile(test::packFile("test_shapes.json"));
+    auto b = binary.readSkeletonDataFile(test::packFile("test_shapes.skel"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(describe(*a), describe(*b));
+    EXPECT_FLOAT_EQ(b->findBone("arm")->x, 100.f);
+}
+
+TEST(SkeletonBinary, EveryTruncationGivesNoneWithAReason) {
+    for (const char* name : {"test_animated", "test_shapes"}) {
+        std::vector<uint8_t> bytes = packBytes(std::string(name) + ".skel");
+        ASSERT_FALSE(bytes.empty());
+        test::LogCapture log;
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            spine::SkeletonBinary binary(nullptr);
+            std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(size));
+            ASSERT_EQ(binary.readSkeletonData(prefix.data(), prefix.size(), name), nullptr) << name << " cut at " << size;
+            EXPECT_FALSE(binary.getError().empty());
+        }
+        EXPECT_EQ(log.warnings(), static_cast<int>(bytes.size()));
+    }
+}
+
+TEST(SkeletonBinary, CorruptBytesNeverCrash) {
+    std::vector<uint8_t> bytes = packBytes("test_animated.skel");
+    ASSERT_FALSE(bytes.empty());
+    test::LogCapture log;
+    uint32_t seed = 12345;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> corrupt = bytes;
+        for (int flips = 0; flips < 3; ++flips) {
+            seed = seed * 1103515245u + 12345u;
+            corrupt[(seed >> 8) % corrupt.size()] ^= static_cast<uint8_t>(1u << ((seed >> 4) % 8));
+        }
+        spine::SkeletonBinary binary(nullptr);
+        auto data = binary.readSkeletonData(corrupt.data(), corrupt.size(), "corrupt.skel");
+        if (data) spine::Skeleton skeleton(data); // whatever still parses must also pose
+    }
+    SUCCEED();
+}
+
+TEST(SkeletonBinary, RefusesOtherVersionsAndMissingFiles) {
+    // hash "", version "4.0.1", then nothing: refused for its version before anything else is read.
+    const uint8_t other[] = {1, 6, '4', '.', '0', '.', '1'};
+    test::LogCapture log;
+    spine::SkeletonBinary binary(nullptr);
+    EXPECT_EQ(binary.readSkeletonData(other, sizeof other, "v4.skel"), nullptr);
+    EXPECT_NE(binary.getError().find("4.0.1"), std::string::npos);
+    EXPECT_EQ(binary.readSkeletonDataFile("/nonexistent/none.skel"), nullptr);
+    EXPECT_EQ(log.warnings(), 2);
+}
+
+TEST(SkeletonBinary, PackAtlasRegionsTakeTheirAttachmentsSizes) {
+    auto atlas = spine::Atlas::createFromFile(test::packFile("test_animated.atlas"));
+    ASSERT_TRUE(atlas);
+    struct Case {
+        const char* region;
+        int width, height;
+    };
+    for (Case c : {Case{"body", 100, 100}, Case{"arm", 60, 20}, Case{"face_sad", 30, 12}}) {
+        const spine::AtlasRegion* r = atlas->findRegion(c.region);
+        ASSERT_TRUE(r) << c.region;
+        EXPECT_EQ(r->width, c.width) << c.region;
+        EXPECT_EQ(r->height, c.height) << c.region;
+    }
+    auto data = spine::SkeletonBinary(atlas).readSkeletonDataFile(test::packFile("test_animated.skel"));
+    ASSERT_TRUE(data);
+    const auto* body = static_cast<const spine::RegionAttachment*>(data->getDefaultSkin()->getAttachment(0, "body"));
+    ASSERT_TRUE(body && body->getPage());
+    EXPECT_EQ(body->getPage()->filePath, test::packFile("test_animated_atlas.png"));
+    EXPECT_EQ(atlas->findRegion("touch_head"), nullptr) << "bounding boxes take no region";
+}
