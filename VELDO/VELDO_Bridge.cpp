@@ -1,9 +1,16 @@
 #include "VELDO_Bridge.h"
 
+#include "ActionInstant.h"
+#include "ActionInterval.h"
+#include "Director.h"
 #include "FileUtils.h"
+#include "GLView.h"
+#include "LayerColor.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "Scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -14,6 +21,10 @@ VELDO_Bridge* createAndroidBridge();
 #endif
 
 namespace {
+
+// The orientation change's white cover: above every page layer and panel, for one second.
+constexpr int kOrientationCoverZOrder = 200;
+constexpr float kOrientationCoverSeconds = 1.0f;
 
 std::mutex g_bridgeMutex;
 VELDO_Bridge* g_bridge = nullptr;
@@ -193,6 +204,25 @@ std::string VELDO_Bridge::getAppGroupPref(const char*, const char*) { return {};
 void VELDO_Bridge::setAppGroupPref(const char*, const char*) {}
 
 void VELDO_Bridge::changeDeviceOrientation() {
-    // TODO(bridge): white cover and frame/design swap once the director and the GL view are in the engine.
-    engine::logWarning("BRIDGE: orientation change is not available yet");
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    if (!view) {
+        engine::logWarning("BRIDGE: orientation change without a view, nothing to turn");
+        return;
+    }
+    // The white cover hides the frame in which the picture is laid out for the new shape.
+    if (engine::Scene* scene = director->getRunningScene()) {
+        const engine::Size window = director->getWinSize();
+        const float side = std::max(window.width, window.height);
+        engine::LayerColor* cover = engine::LayerColor::create(engine::Color4B{255, 255, 255, 255}, side, side);
+        scene->addChild(cover, kOrientationCoverZOrder);
+        cover->runAction(engine::Sequence::create(engine::DelayTime::create(kOrientationCoverSeconds),
+                                                  engine::RemoveSelf::create(true)));
+    } else {
+        // Nothing is on screen to cover; the view still turns.
+        engine::logInfo("BRIDGE: orientation change with no running scene, no cover");
+    }
+    const engine::Size frame = view->getFrameSize();
+    view->setFrameSize(frame.height, frame.width);
+    view->setDesignResolutionSize(frame.height, frame.width, engine::ResolutionPolicy::NO_BORDER);
 }

@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "Device.h"
+#include "DesktopBridge.h"
 #include "Director.h"
 #include "EngineReset.h"
 #include "FileUtils.h"
@@ -23,6 +24,11 @@ Host::Host(const HostOptions& options) {
     m_frameSeconds = options.frameSeconds > 0.f ? options.frameSeconds : 1.f / 60.f;
     if (!options.writablePath.empty()) setWritablePath(options.writablePath);
     if (!options.searchPaths.empty()) setSearchPaths(options.searchPaths);
+    // The platform's bridge is in place before the delegate asks for it.
+    m_bridge = new DesktopBridge();
+    m_bridge->release(); // the RefPtr holds the only reference of ours
+    m_bridge->setConnectionStatus(options.connectionStatus);
+    VELDO_Bridge::installBridge(m_bridge.get());
     setAndroidSdkLevel(options.androidSdkLevel);
     setLocale(options.locale);
     // On the device the shell's view exists before the delegate launches.
@@ -34,6 +40,7 @@ Host::Host(const HostOptions& options) {
 Host::~Host() {
     m_application.reset(); // the delegate's destructor runs at the end of the process, before teardown
     engine::resetEngineState();
+    VELDO_Bridge::installBridge(nullptr);
     g_hostExists = false;
 }
 
@@ -58,7 +65,10 @@ void Host::setWritablePath(const std::string& path) {
 
 void Host::setSearchPaths(const std::vector<std::string>& paths) { engine::FileUtils::getInstance().setSearchPaths(paths); }
 
-void Host::setAndroidSdkLevel(int level) { engine::Application::setAndroidSdkLevel(level); }
+void Host::setAndroidSdkLevel(int level) {
+    engine::Application::setAndroidSdkLevel(level);
+    m_bridge->setAndroidVersion(level); // the bridge reports the same platform level
+}
 
 void Host::setLocale(const std::string& locale) {
     engine::Device::setCurrentLanguage(engine::Device::languageFromLocale(locale));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Application.h"
+#include "Ref.h"
 #include "Types.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class DesktopBridge;
 
 namespace engine {
 class Director;
@@ -22,6 +25,7 @@ struct HostOptions {
     int androidSdkLevel = engine::Application::DEFAULT_ANDROID_SDK_LEVEL;
     std::string viewName = "pimbora";
     std::string locale = "en";                                 ///< the device's, e.g. "it" or "pt_BR"
+    int connectionStatus = 0;                                  ///< what the desktop bridge answers; 0 = offline
 };
 
 /// Plays the device around the engine: window, writable directory, search paths, life cycle,
@@ -71,6 +75,8 @@ public:
     [[nodiscard]] bool hasEnded() const;
 
     [[nodiscard]] engine::Director& director() const;
+    /// The platform bridge this host installed when it started (the game reaches it as `sharedBridge()`).
+    [[nodiscard]] DesktopBridge& bridge() const { return *m_bridge; }
 
     /// Draws the running scene as the window shows it (frame size, design resolution scaled and
     /// centred, black behind) and writes it to `fullPath` as PNG (or JPEG by extension). False, logged,
@@ -81,6 +87,7 @@ private:
     void queueTouch(int kind, int id, float x, float y);
 
     std::unique_ptr<engine::Application> m_application;
+    engine::RefPtr<DesktopBridge> m_bridge;
     float m_frameSeconds = 1.f / 60.f;
     std::uint64_t m_frames = 0;
     double m_elapsedSeconds = 0.0;

@@ -1,6 +1,13 @@
 #include "VELDO_Bridge.h"
 
+#include "DesktopBridge.h"
+#include "Director.h"
 #include "FileUtils.h"
+#include "GLView.h"
+#include "HostFixture.h"
+#include "LayerColor.h"
+#include "LogCapture.h"
+#include "Scene.h"
 #include "NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +218,68 @@ TEST_F(VELDO_BridgeFiles, ChecksFindFilesWhereEachKindLives) {
     }
     EXPECT_FALSE(bridge.existFile(nullptr));
     EXPECT_FALSE(bridge.existBundleFile(nullptr));
+}
+
+// The orientation change, on the host as on a device: a 1280 x 720 window with a scene running.
+class VELDO_BridgeOrientation : public test::HostFixture {
+protected:
+    static engine::GLView& view() { return *engine::Director::getInstance()->getOpenGLView(); }
+    // The white covers the change put on the scene, in order of arrival.
+    static std::vector<engine::Node*> covers(engine::Scene* scene) {
+        std::vector<engine::Node*> found;
+        for (engine::Node* child : scene->getChildren()) {
+            if (dynamic_cast<engine::LayerColor*>(child) && child->getLocalZOrder() == 200) found.push_back(child);
+        }
+        return found;
+    }
+};
+
+TEST_F(VELDO_BridgeOrientation, SwapsFrameAndDesignSizeUnderAWhiteCoverForOneSecond) {
+    engine::Scene* scene = runEmptyScene();
+    VELDO_Bridge::sharedBridge()->changeDeviceOrientation();
+
+    EXPECT_EQ(view().getFrameSize(), engine::Size(720.f, 1280.f));
+    ASSERT_TRUE(view().hasDesignResolution());
+    EXPECT_EQ(view().getDesignResolutionSize(), engine::Size(720.f, 1280.f));
+
+    const auto placed = covers(scene);
+    ASSERT_EQ(placed.size(), 1u);
+    engine::Node* cover = placed.front();
+    EXPECT_EQ(cover->getContentSize(), engine::Size(1280.f, 1280.f)); // a square of the longer side
+    EXPECT_EQ(cover->getColor(), (engine::Color3B{255, 255, 255}));
+    EXPECT_EQ(cover->getOpacity(), 255);
+
+    advance(0.5f);
+    EXPECT_EQ(covers(scene).size(), 1u);
+    advance(0.5f);
+    EXPECT_TRUE(covers(scene).empty());
+    EXPECT_EQ(view().getFrameSize(), engine::Size(720.f, 1280.f)); // the new shape stays
+    EXPECT_EQ(host().bridge().getCalls(), (std::vector<std::string>{"changeDeviceOrientation"}));
+}
+
+TEST_F(VELDO_BridgeOrientation, TwoChangesTurnBackAndEachCoverLeavesOneSecondAfterItsCall) {
+    engine::Scene* scene = runEmptyScene();
+    VELDO_Bridge::sharedBridge()->changeDeviceOrientation();
+    advance(0.5f);
+    VELDO_Bridge::sharedBridge()->changeDeviceOrientation();
+
+    EXPECT_EQ(view().getFrameSize(), engine::Size(1280.f, 720.f));
+    EXPECT_EQ(view().getDesignResolutionSize(), engine::Size(1280.f, 720.f));
+    EXPECT_EQ(covers(scene).size(), 2u);
+    advance(0.5f);
+    EXPECT_EQ(covers(scene).size(), 1u); // the first one's second is over
+    advance(0.5f);
+    EXPECT_TRUE(covers(scene).empty());
+}
+
+TEST_F(VELDO_BridgeOrientation, WithoutARunningSceneTheViewStillTurns) {
+    test::LogCapture log;
+    ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr);
+    VELDO_Bridge bridge;
+    bridge.changeDeviceOrientation();
+    EXPECT_EQ(view().getFrameSize(), engine::Size(720.f, 1280.f));
+    EXPECT_EQ(view().getDesignResolutionSize(), engine::Size(720.f, 1280.f));
+    EXPECT_EQ(log.warnings(), 0);
 }
 
 } // namespace

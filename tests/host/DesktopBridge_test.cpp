@@ -1,4 +1,5 @@
 #include "DesktopBridge.h"
+#include "Host.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,24 @@ TEST(DesktopBridge, RecordsPlatformRequestsInOrder) {
     EXPECT_EQ(bridge.getCalls(), (std::vector<std::string>{"openURL market://details?id=x", "requestReview",
                                                            "impactFeedBack 2", "setFirebaseAutoTracking false",
                                                            "initTrackingFirebase"}));
+}
+
+TEST(DesktopBridge, HostInstallsItAsTheSharedBridgeWithItsDeviceFacts) {
+    VELDO_Bridge* during = nullptr;
+    {
+        HostOptions options;
+        options.connectionStatus = 1;
+        options.androidSdkLevel = 22;
+        Host host(options);
+        during = VELDO_Bridge::sharedBridge();
+        EXPECT_EQ(during, &host.bridge());
+        EXPECT_EQ(during->getConnectionStatus(), 1);
+        EXPECT_EQ(during->getAndroidVersion(), 22);
+        host.setAndroidSdkLevel(30);
+        EXPECT_EQ(during->getAndroidVersion(), 30);
+    }
+    // A host that is gone leaves none of its bridges behind.
+    EXPECT_NE(dynamic_cast<DesktopBridge*>(VELDO_Bridge::sharedBridge()), during);
 }
 
 } // namespace
