@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Renderer.h"
+#include "Texture2D.h"
+#include "Types.h"
+
+#include <vector>
+
+namespace spine {
+
+class Skeleton;
+struct AtlasPage;
+
+/// Draws a posed skeleton's region and mesh attachments, in draw order, through the engine's
+/// renderer; skeleton space is the node space. Page images come from the engine's texture cache
+/// and are held while the drawer lives, so a skeleton node keeps its pages and lets them go with it.
+/// Other attachment kinds draw nothing. One per skeleton node; main thread only.
+/// Usage: `m_drawer.draw(m_skeleton, renderer, nodeToWorld, {r, g, b, opacity});`
+class SkeletonDrawer {
+public:
+    /// `nodeColor` multiplies the skeleton's, each slot's and each attachment's colours.
+    void draw(const Skeleton& skeleton, engine::Renderer& renderer, const engine::AffineTransform& nodeToWorld,
+              const engine::Color4B& nodeColor);
+    void releaseTextures() { m_pages.clear(); }   ///< pages load again at the next draw
+
+private:
+    struct PageTexture {
+        const AtlasPage* page;
+        engine::RefPtr<engine::Texture2D> texture;   // null: the page image failed (warned once)
+    };
+    [[nodiscard]] engine::Texture2D* textureFor(const AtlasPage* page);
+
+    std::vector<PageTexture> m_pages;
+    std::vector<float> m_world;                       // reused: world vertices of one attachment
+    std::vector<engine::Renderer::Vertex> m_vertices; // reused
+};
+
+} // namespace spine
