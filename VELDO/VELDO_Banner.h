@@ -18,6 +18,10 @@ public:
                  int exclusive, int discount, Window window = Window::Current);
     virtual ~VELDO_Banner() = default;
 
+    /// True when the open window is at most as wide as high (a portrait window); with no window
+    /// yet (zero size) it counts as landscape. Main thread.
+    [[nodiscard]] static bool isWindowPortrait();
+
     [[nodiscard]] virtual int32_t getIdObj() const { return m_idObj; }
     virtual void setIdObj(int32_t value) { m_idObj = value; }
     [[nodiscard]] virtual std::string getName() const { return m_name; }

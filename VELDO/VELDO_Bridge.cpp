@@ -1,14 +1,24 @@
 #include "VELDO_Bridge.h"
 
+#include "VELDO_AdvManager.h"
+#include "VELDO_BuildSettings.h"
+#include "VELDO_Network.h"
+#include "VELDO_SettingsKeys.h"
+#include "VELDO_UserDefault.h"
+
 #include "ActionInstant.h"
 #include "ActionInterval.h"
 #include "Director.h"
 #include "FileUtils.h"
 #include "GLView.h"
+#include "HttpClient.h"
 #include "LayerColor.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "Scene.h"
+#include "UserDefault.h"
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,13 +92,105 @@ void VELDO_Bridge::postNotificationDispatchAsync(const std::string& name, engine
     engine::NotificationCenter::getInstance().postNotification(name, object);
 }
 
-void VELDO_Bridge::initTracking() {
-    // The analytics bootstrap is not built yet: no service is started.
+namespace {
+
+// The analytics-id service's form: who asks.
+constexpr const char* kAnalyticsAppId = "Pimbora";
+constexpr const char* kAnalyticsProjectFamily = "OrvendiApp";
+// The first platform level on which the first analytics service runs.
+constexpr int kFirstAnalyticsSdkLevel = 23;
+// An analytics-id error that leaves the service's switch alone.
+constexpr int kAnalyticsIdSoftError = 999;
+
+// The script address of the analytics-id service: the configured one when it is an accepted https
+// address (an older configuration may have stored anything), else the build's.
+std::string analyticsIdScriptAddress() {
+    const std::string stored = engine::UserDefault::getInstance().getStringForKey(VELDO_SettingsKeys::DOMAIN_SCRIPT);
+    if (VELDO_AdvManager::isAcceptedScriptAddress(stored)) return stored;
+    if (!stored.empty()) engine::logWarning("VELDO: stored analytics-id address refused; using the build's");
+    return VELDO_BuildSettings::analyticsIdScriptUrl();
 }
 
-void VELDO_Bridge::onAmplitudeUserIdSet(engine::HttpClient*, engine::HttpResponse*) {
-    // Until the analytics bootstrap is built, a reply only ends the request.
+} // namespace
+
+void VELDO_Bridge::initTracking() {
+    namespace keys = VELDO_SettingsKeys;
+    engine::UserDefault& settings = engine::UserDefault::getInstance();
+    VELDO_UserDefault* secure = VELDO_UserDefault::sharedUserDefault();
+    VELDO_AdvManager* manager = VELDO_AdvManager::sharedInstance();
+
+    if (manager->getConfigTrackFirebaseEnabled()) initTrackingFirebase();
+    if (getAndroidVersion() < kFirstAnalyticsSdkLevel) return;
+
+    const std::string campaign = secure->getEncryptedStringForKey(keys::CAMPAIGN_ID);
+    const bool hasCampaign = !campaign.empty() && campaign != keys::CAMPAIGN_ID_NONE;
+    if (settings.getBoolForKey(keys::TRACK_ONLY_CAMPAIGN, false) && !settings.getBoolForKey(keys::TRACK_ONLY_PAID, false) &&
+        !hasCampaign) {
+        return;
+    }
+    if (!manager->getConfigTrackAmplitudeEnabled()) return;
+
+    if (!settings.getBoolForKey(keys::ENABLE_CUSTOM_AMPLITUDE_ID, false)) {
+        initTrackingAmplitude();
+        sendPendingAttributionData();
+        return;
+    }
+    if (!secure->getEncryptedStringForKey(keys::USER_ID_AMPLITUDE).empty()) {
+        initTrackingAmplitude();
+        return;
+    }
+    if (m_amplitudeIdRequestPending || !VELDO_Network::sharedInstance()->checkConnection()) return;
+
+    m_amplitudeIdRequestPending = true;
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"country", getCountry()}, {"appId", kAnalyticsAppId}, {"projFamily", kAnalyticsProjectFamily}};
+    const std::string previous = secure->getEncryptedStringForKey(keys::PREVIOUS_AMPLITUDE_ID);
+    if (!previous.empty()) fields.emplace_back("previousId", previous);
+
+    engine::HttpRequest request;
+    request.method = engine::HttpRequest::Method::Post;
+    request.url = analyticsIdScriptAddress() + VELDO_AdvManager::kAnalyticsIdScript;
+    // Percent-encoded: the country and the previous id come from outside and must not add fields.
+    request.body = engine::HttpRequest::formEncode(fields);
+    request.tag = "getAmplitudeId";
+    // The bridge that asked hears the reply, even if another one was installed meanwhile.
+    request.callback = [bridge = engine::RefPtr<VELDO_Bridge>(this)](engine::HttpClient* client,
+                                                                     engine::HttpResponse* response) {
+        bridge->onAmplitudeUserIdSet(client, response);
+    };
+    engine::HttpClient::getInstance()->send(std::move(request));
+}
+
+void VELDO_Bridge::onAmplitudeUserIdSet(engine::HttpClient*, engine::HttpResponse* response) {
+    namespace keys = VELDO_SettingsKeys;
+    if (!response || !response->isSucceed()) {
+        engine::logInfo("VELDO: no analytics id received");
+        m_amplitudeIdRequestPending = false;
+        return;
+    }
+    pugi::xml_document document;
+    const std::string& body = response->getResponseData();
+    if (!document.load_buffer(body.data(), body.size())) {
+        engine::logWarning("VELDO: analytics-id reply is not XML");
+        m_amplitudeIdRequestPending = false;
+        return;
+    }
+    const pugi::xml_node subscription = document.child("subscription");
+    const int error = subscription.child("error").text().as_int(0);
+    if (error != 0) {
+        m_amplitudeIdRequestPending = false;
+        if (error != kAnalyticsIdSoftError) {
+            VELDO_AdvManager::sharedInstance()->setConfigTrackAmplitudeEnabled(false);
+            engine::UserDefault::getInstance().setBoolForKey(keys::TRACK_VOLUME_AMPLITUDE_ENABLED, false);
+            engine::UserDefault::getInstance().flush();
+        }
+        return;
+    }
+    VELDO_UserDefault::sharedUserDefault()->setEncryptedStringForKey(keys::USER_ID_AMPLITUDE,
+                                                                    subscription.child("user_id").text().get());
+    initTrackingAmplitude();
     m_amplitudeIdRequestPending = false;
+    sendPendingAttributionData();
 }
 
 // ---- Harmless defaults. ----

@@ -1,10 +1,58 @@
 #include "VELDO_BuildSettings.h"
 
+#include <mutex>
+
 #ifndef PIMBORA_APP_PACKAGE_ID
 #error "PIMBORA_APP_PACKAGE_ID is set by the build"
 #endif
+#ifndef PIMBORA_CONTENT_SERVER_BASE_URL
+#error "PIMBORA_CONTENT_SERVER_BASE_URL is set by the build"
+#endif
+#ifndef PIMBORA_ANALYTICS_ID_SCRIPT_URL
+#error "PIMBORA_ANALYTICS_ID_SCRIPT_URL is set by the build"
+#endif
+
+namespace {
+
+struct Addresses {
+    std::mutex mutex;
+    std::string contentServerBaseUrl = PIMBORA_CONTENT_SERVER_BASE_URL;
+    std::string analyticsIdScriptUrl = PIMBORA_ANALYTICS_ID_SCRIPT_URL;
+};
+
+Addresses& addresses() {
+    static Addresses* value = new Addresses; // never destroyed: workers may read at exit
+    return *value;
+}
+
+std::string withTrailingSlash(std::string url) {
+    if (!url.empty() && url.back() != '/') url.push_back('/');
+    return url;
+}
+
+} // namespace
 
 const std::string& VELDO_BuildSettings::appPackageId() {
     static const std::string* value = new std::string(PIMBORA_APP_PACKAGE_ID); // never destroyed: workers
     return *value;
+}
+
+std::string VELDO_BuildSettings::contentServerBaseUrl() {
+    std::lock_guard lock(addresses().mutex);
+    return withTrailingSlash(addresses().contentServerBaseUrl);
+}
+
+void VELDO_BuildSettings::setContentServerBaseUrl(const std::string& url) {
+    std::lock_guard lock(addresses().mutex);
+    addresses().contentServerBaseUrl = url;
+}
+
+std::string VELDO_BuildSettings::analyticsIdScriptUrl() {
+    std::lock_guard lock(addresses().mutex);
+    return withTrailingSlash(addresses().analyticsIdScriptUrl);
+}
+
+void VELDO_BuildSettings::setAnalyticsIdScriptUrl(const std::string& url) {
+    std::lock_guard lock(addresses().mutex);
+    addresses().analyticsIdScriptUrl = url;
 }

@@ -3,9 +3,22 @@
 #include <string>
 
 /// Values the app must not carry built into its code, given by the build (CMake cache variables).
+/// The addresses can be overridden at run time by the host (before the first request); reads and
+/// overrides are thread-safe and return copies.
 class VELDO_BuildSettings {
 public:
     /// The application's package identifier (PIMBORA_APP_PACKAGE_ID): sent to the content server and
     /// used by the list readers to recognise entries that name this app.
     [[nodiscard]] static const std::string& appPackageId();
+
+    /// Base URL of the maker's content server (PIMBORA_CONTENT_SERVER_BASE_URL), ending in "/"; the
+    /// script names and the spreadsheet's path are appended to it.
+    [[nodiscard]] static std::string contentServerBaseUrl();
+    /// Replaces the content server's base URL for the rest of the process ("/" appended when missing).
+    static void setContentServerBaseUrl(const std::string& url);
+
+    /// The analytics-id service's script address used until the configuration names one
+    /// (PIMBORA_ANALYTICS_ID_SCRIPT_URL), ending in "/".
+    [[nodiscard]] static std::string analyticsIdScriptUrl();
+    static void setAnalyticsIdScriptUrl(const std::string& url);
 };

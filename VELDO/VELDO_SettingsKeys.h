@@ -23,3 +23,39 @@ inline constexpr const char* SFX_DISABLED = "SFX_DISABLED";
 inline constexpr const char* MUSIC_DISABLED = "MUSIC_DISABLED";
 
 } // namespace VELDO_SettingsKeys
+
+/// Keys of the engine's settings store written by the remote content manager and its configuration
+/// (read also by the page base, the popup scheduler, the gate and the catalogue panels).
+namespace VELDO_SettingsKeys {
+
+// Versions of the cached lists (0: none usable).
+inline constexpr const char* DATACHECK_FILE_ADV = "DATACHECK_FILE_ADV";
+inline constexpr const char* DATACHECK_FILE_BANNER = "DATACHECK_FILE_BANNER";
+inline constexpr const char* DATACHECK_FILE_STORE = "DATACHECK_FILE_STORE";
+inline constexpr const char* DATACHECK_FILE_STORE_VYRA = "DATACHECK_FILE_STORE_VYRA";
+// Every picture of the list was found on disk (bool, default false).
+inline constexpr const char* ADV_IMAGES_DOWNLOADED = "ADV_IMAGES_DOWNLOADED";
+inline constexpr const char* STORE_IMAGES_DOWNLOADED = "STORE_IMAGES_DOWNLOADED";
+inline constexpr const char* STORE_VYRA_IMAGES_DOWNLOADED = "STORE_VYRA_IMAGES_DOWNLOADED";
+// The promotion picture rotation.
+inline constexpr const char* POS_NEXT_ADV = "POS_NEXT_ADV";
+inline constexpr const char* LINK_CURRENT_ADV = "LINK_CURRENT_ADV";
+// The promotion banner popup.
+inline constexpr const char* BANNER_CLICKED = "BANNER_CLICKED";
+inline constexpr const char* BANNER_SHOWED = "BANNER_SHOWED";
+inline constexpr const char* BANNER_DISABLED = "BANNER_DISABLED";
+// The newer app catalogue and settings panel (bool, default false).
+inline constexpr const char* ORVENDI_VYRA_UI_ENABLED = "ORVENDI_VYRA_UI_ENABLED";
+// Analytics switches and options.
+inline constexpr const char* ENABLE_CUSTOM_AMPLITUDE_ID = "UDEF_ENABLE_CUSTOM_AMPLTITUDE_ID"; // spelt so in stores
+inline constexpr const char* TRACK_ONLY_PAID = "UDEF_TRACK_ONLY_PAID";
+inline constexpr const char* TRACK_ONLY_CAMPAIGN = "UDEF_TRACK_ONLY_CAMPAIGN";
+inline constexpr const char* TRACK_VOLUME_AMPLITUDE = "UDEF_TRACK_VOLUME_AMPLITUDE";
+inline constexpr const char* TRACK_VOLUME_AMPLITUDE_ENABLED = "UDEF_TRACK_VOLUME_AMPLITUDE_ENABLED";
+inline constexpr const char* TRACK_VOLUME_FIREBASE = "UDEF_TRACK_VOLUME_FIREBASE";
+inline constexpr const char* TRACK_VOLUME_FIREBASE_ENABLED = "UDEF_TRACK_VOLUME_FIREBASE_ENABLED";
+inline constexpr int TRACK_VOLUME_DEFAULT = -1;
+/// Base address of the analytics-id service (text; the build's address until the configuration names one).
+inline constexpr const char* DOMAIN_SCRIPT = "UDEF_DOMAIN_SCRIPT";
+
+} // namespace VELDO_SettingsKeys

@@ -3,7 +3,13 @@
 #include "VELDO_BuildSettings.h"
 
 #include "FileUtils.h"
+#include "GLView.h"
+#include "HttpResponse.h"
+#include "Director.h"
 #include "LogCapture.h"
+#include "RemoteContentTest.h"
+#include "VELDO_SettingsKeys.h"
+#include "VELDO_UserDefault.h"
 #include "WritableDirectoryTest.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +244,397 @@ TEST(VELDO_Adv, MissingTextsStandForNull) {
     EXPECT_EQ(banner.getFileName(), "");
     EXPECT_TRUE(banner.getExclusive());
     EXPECT_FALSE(banner.getDiscount());
+}
+
+// ---- Configuration ----
+
+namespace keys = VELDO_SettingsKeys;
+
+class VELDO_AdvManagerConfig : public test::RemoteContentTest {
+protected:
+    // Hands a configuration reply to the handler as the HTTP client would.
+    void reply(const std::string& body, const char* tag = "getConfig", bool succeeded = true) {
+        engine::HttpRequest request;
+        request.tag = tag;
+        engine::HttpResponse response(request);
+        response.setResponseCode(succeeded ? 200 : 500);
+        response.setResponseData(body);
+        if (!succeeded) response.fail(engine::HttpFailure::Status, "500");
+        manager()->onHttpRequestConfigCompleted(nullptr, &response);
+    }
+    static std::string config(const std::string& elements) {
+        return "<?xml version=\"1.0\"?><listConfigRoot>" + elements + "</listConfigRoot>";
+    }
+};
+
+TEST_F(VELDO_AdvManagerConfig, SamplingDrawsOnceAndDecidesOnlyWhenThePercentageChanges) {
+    struct Row {
+        const char* what;
+        const char* element;   // nullptr: missing
+        int storedPercent;     // -1: never sampled
+        bool storedEnabled;
+        std::uint32_t draw;    // roll = draw % 99 + 1
+        bool enabled;
+        int percent;
+        int draws;
+    };
+    const std::vector<Row> rows = {
+        {"roll below", "50", -1, false, 28, true, 50, 1},          // roll 29 < 50
+        {"roll equal", "50", -1, true, 49, false, 50, 1},          // roll 50 is not below 50
+        {"same percentage keeps", "50", 50, false, 0, false, 50, 1},  // roll 1 drawn but unused
+        {"same 100 keeps off", "100", 100, false, 0, false, 100, 1},
+        {"above 100 is 100", "150", 20, false, 98, true, 100, 1},  // roll 99 < 100
+        {"below 0 is 0", "-5", 20, true, 0, false, 0, 1},           // roll 1 is not below 0
+        {"1 enables nobody", "1", -1, true, 0, false, 1, 1},
+        {"not a number is 0", "abc", -1, true, 0, false, 0, 1},
+        {"empty text ignored", "", 30, true, 0, true, 30, 0},
+        {"missing ignored", nullptr, 30, true, 0, true, 30, 0},
+        {"draw wraps", "50", -1, false, 99u * 1000u + 10u, true, 50, 1}, // roll 11
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings().setIntegerForKey(keys::TRACK_VOLUME_AMPLITUDE, row.storedPercent);
+        settings().setBoolForKey(keys::TRACK_VOLUME_AMPLITUDE_ENABLED, row.storedEnabled);
+        manager()->setConfigTrackAmplitudeEnabled(row.storedEnabled);
+        scriptDraws({row.draw});
+        const int before = draws();
+        const std::string element = row.element
+                                        ? std::string("<configTrackVolumeAmplitude>") + row.element +
+                                              "</configTrackVolumeAmplitude>"
+                                        : std::string();
+        reply(config(element));
+        EXPECT_EQ(manager()->getConfigTrackAmplitudeEnabled(), row.enabled);
+        EXPECT_EQ(settings().getBoolForKey(keys::TRACK_VOLUME_AMPLITUDE_ENABLED, true), row.enabled);
+        EXPECT_EQ(settings().getIntegerForKey(keys::TRACK_VOLUME_AMPLITUDE, -1), row.percent);
+        EXPECT_EQ(draws() - before, row.draws);
+    }
+}
+
+TEST_F(VELDO_AdvManagerConfig, BothServicesSampleInOrderAndANewManagerKeepsTheResult) {
+    scriptDraws({10, 80}); // rolls 11 and 81
+    reply(config("<configTrackVolumeFirebase>50</configTrackVolumeFirebase>"
+                 "<configTrackVolumeAmplitude>50</configTrackVolumeAmplitude>"));
+    EXPECT_TRUE(manager()->getConfigTrackAmplitudeEnabled());
+    EXPECT_FALSE(manager()->getConfigTrackFirebaseEnabled());
+    EXPECT_EQ(draws(), 2);
+
+    // A second launch reads the switches from the stored settings.
+    settings().flush();
+    settings().reload();
+    struct FreshManager : VELDO_AdvManager {};
+    const FreshManager fresh;
+    EXPECT_TRUE(fresh.getConfigTrackAmplitudeEnabled());
+    EXPECT_FALSE(fresh.getConfigTrackFirebaseEnabled());
+    EXPECT_EQ(fresh.getConfigCode(), 0);
+    EXPECT_EQ(fresh.getConfigValue(), 5);
+
+    // Put the shared manager's second switch back on for the tests after this one.
+    settings().setIntegerForKey(keys::TRACK_VOLUME_FIREBASE, -1);
+    scriptDraws({98});
+    reply(config("<configTrackVolumeFirebase>100</configTrackVolumeFirebase>"));
+    EXPECT_TRUE(manager()->getConfigTrackFirebaseEnabled());
+}
+
+TEST_F(VELDO_AdvManagerConfig, AppliesTheMembersSwitchesAndBannerRange) {
+    reply(config("<configCode>4321</configCode><configValue>7</configValue>"
+                 "<enableCustomAmplitudeId>1</enableCustomAmplitudeId><trackOnlyPaidUsers>2</trackOnlyPaidUsers>"
+                 "<trackOnlyCampaignUsers>0</trackOnlyCampaignUsers><configOrvendiVyraUI>1</configOrvendiVyraUI>"
+                 "<unknownElement>9</unknownElement>"));
+    EXPECT_EQ(manager()->getConfigCode(), 4321);
+    EXPECT_EQ(manager()->getConfigValue(), 7);
+    EXPECT_TRUE(settings().getBoolForKey(keys::ENABLE_CUSTOM_AMPLITUDE_ID, false));
+    EXPECT_TRUE(settings().getBoolForKey(keys::TRACK_ONLY_PAID, false));
+    EXPECT_FALSE(settings().getBoolForKey(keys::TRACK_ONLY_CAMPAIGN, true));
+    EXPECT_TRUE(settings().getBoolForKey(keys::ORVENDI_VYRA_UI_ENABLED, false));
+
+    // Missing elements keep what the last reply set.
+    reply(config("<configValue></configValue>"));
+    EXPECT_EQ(manager()->getConfigCode(), 4321);
+    EXPECT_EQ(manager()->getConfigValue(), 7);
+    EXPECT_TRUE(settings().getBoolForKey(keys::ORVENDI_VYRA_UI_ENABLED, false));
+
+    const std::vector<std::pair<std::string, bool>> ranges = {
+        {"<configRange>181</configRange>", false}, {"<configRange>180</configRange>", true},
+        {"<configRange>182</configRange>", true},  {"<configRange></configRange>", true},
+        {"", true},
+    };
+    for (const auto& [element, disabled] : ranges) {
+        settings().setBoolForKey(keys::BANNER_DISABLED, !disabled);
+        reply(config(element));
+        EXPECT_EQ(settings().getBoolForKey(keys::BANNER_DISABLED, false), disabled) << element;
+    }
+}
+
+TEST_F(VELDO_AdvManagerConfig, ResetsTheAnalyticsIdOnlyForANewerGenerationWithCustomIds) {
+    struct Row {
+        const char* what;
+        bool customIds;
+        int storedGeneration;
+        const char* userId;
+        int generation;
+        std::string expectedUser;
+        std::string expectedPrevious;
+        int expectedGeneration;
+    };
+    const std::vector<Row> rows = {
+        {"same generation", true, 3, "user-1", 3, "user-1", "", 3},
+        {"newer generation", true, 2, "user-1", 3, "", "user-1", 3},
+        {"newer, no id yet", true, 2, "", 3, "", "", 3},
+        {"custom ids off", false, 2, "user-1", 3, "user-1", "", 2},
+    };
+    VELDO_UserDefault* secure = VELDO_UserDefault::sharedUserDefault();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        secure->setEncryptedIntegerForKey(keys::RESET_AMPLITUDE_ID, row.storedGeneration);
+        secure->setEncryptedStringForKey(keys::USER_ID_AMPLITUDE, row.userId);
+        secure->setEncryptedStringForKey(keys::PREVIOUS_AMPLITUDE_ID, "");
+        reply(config(std::string("<enableCustomAmplitudeId>") + (row.customIds ? "1" : "0") +
+                     "</enableCustomAmplitudeId><configResetAmplitudeID>" + std::to_string(row.generation) +
+                     "</configResetAmplitudeID>"));
+        EXPECT_EQ(secure->getEncryptedStringForKey(keys::USER_ID_AMPLITUDE), row.expectedUser);
+        EXPECT_EQ(secure->getEncryptedStringForKey(keys::PREVIOUS_AMPLITUDE_ID), row.expectedPrevious);
+        EXPECT_EQ(secure->getEncryptedIntegerForKey(keys::RESET_AMPLITUDE_ID, -1), row.expectedGeneration);
+    }
+}
+
+TEST_F(VELDO_AdvManagerConfig, TakesOnlyHttpsScriptAddressesWhoseHostCannotChange) {
+    const std::string kept = "https://scripts.example.com/id/";
+    settings().setStringForKey(keys::DOMAIN_SCRIPT, kept);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"<domainScript></domainScript>", kept},
+        {"", kept},
+        {"<domainScript>http://scripts.example.com/</domainScript>", kept},
+        {"<domainScript>ftp://scripts.example.com/</domainScript>", kept},
+        {"<domainScript>https://scripts.example.com</domainScript>", kept}, // + script name = another host
+        {"<domainScript>https://user@evil.example.com/</domainScript>", kept},
+        {"<domainScript>https:///path/</domainScript>", kept},
+        {"<domainScript>HTTPS://new.example.com/v2/</domainScript>", "HTTPS://new.example.com/v2/"},
+    };
+    for (const auto& [element, expected] : rows) {
+        test::LogCapture log;
+        reply(config(element));
+        EXPECT_EQ(settings().getStringForKey(keys::DOMAIN_SCRIPT), expected) << element;
+    }
+}
+
+TEST_F(VELDO_AdvManagerConfig, AFailedOrMalformedReplyChangesNothingAndStartsNothing) {
+    const std::string good = config("<configCode>99</configCode><configRange>181</configRange>");
+    const std::vector<std::pair<const char*, std::function<void()>>> replies = {
+        {"failed", [&] { reply(good, "getConfig", false); }},
+        {"other tag", [&] { reply(good, "getAdv"); }},
+        {"truncated", [&] { reply(good.substr(0, good.size() - 10)); }},
+        {"not xml", [&] { reply("<html><body>Service unavailable"); }},
+        {"other root", [&] { reply("<listAdvRoot><configCode>99</configCode></listAdvRoot>"); }},
+        {"empty", [&] { reply(""); }},
+    };
+    for (const auto& [what, send] : replies) {
+        test::LogCapture log;
+        send();
+        EXPECT_NE(manager()->getConfigCode(), 99) << what;
+        EXPECT_EQ(settings().getStringForKey(keys::BANNER_DISABLED), "") << what;
+        EXPECT_TRUE(bridge().getCalls().empty()) << what;
+    }
+    reply(good);
+    EXPECT_EQ(manager()->getConfigCode(), 99);
+    EXPECT_EQ(bridge().getCalls(), (std::vector<std::string>{"initTrackingFirebase", "requestAttributionData"}));
+}
+
+// ---- Change detection ----
+
+TEST_F(VELDO_AdvManagerConfig, ListVersionsKeepSixtyFourBitsInTheIntegerSetting) {
+    const std::vector<std::pair<int64_t, int>> rows = {{0, 0}, {7, 7}, {2147483647, 2147483647}};
+    for (const auto& [version, asInteger] : rows) {
+        VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE, version);
+        EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE), version);
+        EXPECT_EQ(settings().getIntegerForKey(keys::DATACHECK_FILE_STORE, -1), asInteger);
+    }
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE_VYRA, 20240115123000);
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE_VYRA), 20240115123000);
+    // The catalogue panels mark a list incomplete through the integer setting.
+    settings().setIntegerForKey(keys::DATACHECK_FILE_STORE_VYRA, 0);
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE_VYRA), 0);
+    settings().setStringForKey(keys::DATACHECK_FILE_STORE_VYRA, "12x");
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE_VYRA), 0);
+}
+
+TEST_F(VELDO_AdvManagerConfig, ACorruptCachedListIsReplacedByTheNextReply) {
+    for (const auto& [file, key] : {std::pair{VELDO_AdvManager::kBannerListFile, keys::DATACHECK_FILE_BANNER},
+                                    std::pair{VELDO_AdvManager::kAdvListFile, keys::DATACHECK_FILE_ADV}}) {
+        VELDO_AdvManager::setListVersion(key, 12);
+        writeWritable(file, "<listBannerRoot><check>12</check><arrayBanner><bannerItem>");
+        test::LogCapture log;
+        if (std::string(file) == VELDO_AdvManager::kBannerListFile) {
+            manager()->loadBannerList();
+        } else {
+            manager()->loadAdvList();
+        }
+        EXPECT_EQ(VELDO_AdvManager::getListVersion(key), 0) << file;
+    }
+}
+
+// ---- Completeness checks and the rotating promotion picture ----
+
+class VELDO_AdvManagerPictures : public test::RemoteContentTest {
+protected:
+    void SetUp() override {
+        RemoteContentTest::SetUp();
+        writeWritable(VELDO_AdvManager::kAdvListFile,
+                      advList({{"com.maker.a", "https://c/a.png", "market://a", ""},
+                               {"com.maker.b", "https://c/b.jpg", "market://b", ""},
+                               {"com.maker.c", "https://c/c.png", "market://c", ""}}));
+        manager()->loadAdvList();
+        ASSERT_EQ(manager()->getListAdv().size(), 3u);
+        VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_ADV, 7);
+    }
+    void writeAll() {
+        writePicture("com.maker.a.png", 2, 2);
+        writePicture("com.maker.b.jpg", 3, 3);
+        writePicture("com.maker.c.png", 4, 4);
+    }
+    static int shownWidth() { return manager()->loadCurrentAdvPicture()->getWidth(); }
+};
+
+TEST_F(VELDO_AdvManagerPictures, RotatesThroughTheEntriesAndRemembersTheLink) {
+    writeAll();
+    std::vector<int> widths;
+    for (int i = 0; i < 4; ++i) widths.push_back(shownWidth());
+    EXPECT_EQ(widths, (std::vector<int>{2, 3, 4, 2}));
+    EXPECT_EQ(settings().getIntegerForKey(keys::POS_NEXT_ADV, -1), 1);
+    EXPECT_EQ(settings().getStringForKey(keys::LINK_CURRENT_ADV), "market://a");
+    EXPECT_TRUE(settings().getBoolForKey(keys::ADV_IMAGES_DOWNLOADED, false));
+
+    // A position beyond the list wraps around.
+    settings().setIntegerForKey(keys::POS_NEXT_ADV, 5);
+    EXPECT_EQ(shownWidth(), 4);
+    EXPECT_EQ(settings().getIntegerForKey(keys::POS_NEXT_ADV, -1), 3);
+}
+
+TEST_F(VELDO_AdvManagerPictures, ShowsThePlaceholderWhileLoadingOrIncomplete) {
+    const int placeholder = [] {
+        engine::Image image;
+        EXPECT_TRUE(image.initWithImageFile(VELDO_AdvManager::kPlaceholderImage));
+        return image.getWidth();
+    }();
+    ASSERT_GT(placeholder, 4);
+    writeAll();
+
+    manager()->setIsLoadingAdvData(true);
+    EXPECT_EQ(shownWidth(), placeholder);
+    EXPECT_EQ(settings().getIntegerForKey(keys::POS_NEXT_ADV, -1), -1);
+    manager()->setIsLoadingAdvData(false);
+
+    // A picture missing while the list is not yet known complete: version reset, placeholder.
+    engine::FileUtils::getInstance().removeFile(writablePath() + "com.maker.b.jpg");
+    EXPECT_FALSE(manager()->checkAdvImagesAndSetUDEF());
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_ADV), 0);
+    EXPECT_EQ(shownWidth(), placeholder);
+
+    // Once known complete, no picture is tested; one that does not load gives the placeholder and
+    // resets the version.
+    writePicture("com.maker.b.jpg", 3, 3);
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_ADV, 7);
+    EXPECT_TRUE(manager()->checkAdvImagesAndSetUDEF());
+    writeWritable("com.maker.a.png", "not a picture");
+    engine::FileUtils::getInstance().removeFile(writablePath() + "com.maker.c.png");
+    EXPECT_TRUE(manager()->checkAdvImagesAndSetUDEF());
+    test::LogCapture log;
+    EXPECT_EQ(shownWidth(), placeholder);
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_ADV), 0);
+    EXPECT_EQ(settings().getIntegerForKey(keys::POS_NEXT_ADV, -1), 1);
+
+    // No list at all: version reset as well.
+    manager()->setListAdv({});
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_ADV, 7);
+    EXPECT_FALSE(manager()->checkAdvImagesAndSetUDEF());
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_ADV), 0);
+}
+
+TEST_F(VELDO_AdvManagerPictures, CatalogueChecksNameFilesByTheLastPathPartAndSkipAppsWithoutPicture) {
+    const std::string classic =
+        "<listStoreDataRoot><check>3</check><arrayBanners><bannerItem><id>1</id><name>com.maker.a</name>"
+        "<img>https://c/banners/top.png</img><link_Android>market://a</link_Android></bannerItem></arrayBanners>"
+        "<arraySections><sectionItem><id>1</id><sectionTitle>S</sectionTitle><section_Icons><iconItem><id>2</id>"
+        "<name>com.maker.b</name><img>https://c/icons/app1.png?v=2</img><link_Android>market://b</link_Android>"
+        "</iconItem></section_Icons></sectionItem></arraySections></listStoreDataRoot>";
+    const std::string noBanner =
+        "<listStoreDataRoot><check>3</check><arraySections><sectionItem><id>1</id><section_Icons><iconItem>"
+        "<id>2</id><name>com.maker.b</name><img>https://c/icons/app1.png</img><link_Android>market://b"
+        "</link_Android></iconItem></section_Icons></sectionItem></arraySections></listStoreDataRoot>";
+    const std::string storeFile = VELDO_AdvManager::storeListFileName();
+    ASSERT_EQ(storeFile, "list_store_en.xml");
+
+    EXPECT_FALSE(manager()->checkStoreImagesAndSetUDEF()) << "no version yet";
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE, 3);
+    EXPECT_FALSE(manager()->checkStoreImagesAndSetUDEF()) << "no cached catalogue";
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE), 0);
+
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE, 3);
+    writeWritable(storeFile, classic);
+    writePicture("top.png");
+    EXPECT_FALSE(manager()->checkStoreImagesAndSetUDEF()) << "icon missing";
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE), 0);
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE, 3);
+    writePicture("app1.png");
+    EXPECT_TRUE(manager()->checkStoreImagesAndSetUDEF());
+    EXPECT_TRUE(settings().getBoolForKey(keys::STORE_IMAGES_DOWNLOADED, false));
+
+    settings().setBoolForKey(keys::STORE_IMAGES_DOWNLOADED, false);
+    writeWritable(storeFile, noBanner);
+    EXPECT_FALSE(manager()->checkStoreImagesAndSetUDEF()) << "no catalogue banner";
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE), 0);
+
+    // The app catalogue: an app whose section has no picture of its type has nothing to wait for.
+    const std::string vyra = R"({"checkDate":"5","sections":[{"title":"T","type":"roundIcon","assets":[
+        {"appName":"com.maker.a","index":0},{"appName":"com.maker.b","index":0}]}],
+        "list":[{"appName":"com.maker.a","linkAndroid":"market://a","assets":[
+                  {"assetType":"roundIcon","assetIndex":0,"assetPath":"https://c/vyra/a_round.png"}]},
+                {"appName":"com.maker.b","linkAndroid":"market://b","assets":[
+                  {"assetType":"bannerLandscape","assetIndex":0,"assetPath":"https://c/vyra/b_land.png"}]}]})";
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE_VYRA, 5);
+    writeWritable(VELDO_AdvManager::storeVyraListFileName(), vyra);
+    EXPECT_FALSE(manager()->checkStoreVyraImagesAndSetUDEF());
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE_VYRA), 0);
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE_VYRA, 5);
+    writePicture("a_round.png");
+    EXPECT_TRUE(manager()->checkStoreVyraImagesAndSetUDEF());
+    EXPECT_TRUE(settings().getBoolForKey(keys::STORE_VYRA_IMAGES_DOWNLOADED, false));
+
+    manager()->setIsLoadingStoreVyraData(true);
+    EXPECT_FALSE(manager()->checkStoreVyraImagesAndSetUDEF());
+    manager()->setIsLoadingStoreData(true);
+    EXPECT_FALSE(manager()->checkStoreImagesAndSetUDEF());
+}
+
+TEST_F(VELDO_AdvManagerPictures, StartUpdateBannerDoesNothingWithoutABannerItsPictureMissingOrAConnection) {
+    bridge().setConnectionStatus(1);
+    manager()->startUpdateBanner();
+    EXPECT_FALSE(manager()->getBannerImageThread().isRunning());
+
+    writeWritable(VELDO_AdvManager::kBannerListFile, bannerList({{"com.maker.other", "market://o", 0, 0, true}}));
+    manager()->loadBannerList();
+    writePicture("com.maker.other_banner.jpg");
+    manager()->startUpdateBanner();
+    EXPECT_EQ(VELDO_WorkerThread::runningCount(), 0);
+
+    engine::FileUtils::getInstance().removeFile(writablePath() + "com.maker.other_banner.jpg");
+    bridge().setConnectionStatus(0);
+    manager()->startUpdateBanner();
+    EXPECT_EQ(VELDO_WorkerThread::runningCount(), 0);
+}
+
+TEST(VELDO_Banner, AWindowAtMostAsWideAsHighIsPortrait) {
+    engine::resetEngineState();
+    EXPECT_FALSE(VELDO_Banner::isWindowPortrait()) << "no window yet";
+    const std::vector<std::pair<engine::Size, bool>> rows = {
+        {{1920, 1080}, false}, {{1080, 1920}, true}, {{800, 800}, true}};
+    for (const auto& [size, portrait] : rows) {
+        auto* view = engine::GLView::createWithRect("test", engine::Rect(0, 0, size.width, size.height));
+        engine::Director::getInstance()->setOpenGLView(view);
+        EXPECT_EQ(VELDO_Banner::isWindowPortrait(), portrait) << size.width << "x" << size.height;
+        const VELDO_Banner banner(1, "N", "https://c/l.jpg", "https://c/p.png", "market://x", "", "", 0, 0, 0);
+        EXPECT_EQ(banner.getFileName(), portrait ? "N_banner.png" : "N_banner.jpg");
+    }
+    engine::resetEngineState();
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 #include "VELDO_Bridge.h"
 
+#include "VELDO_AdvManager.h"
+#include "VELDO_SettingsKeys.h"
+#include "VELDO_UserDefault.h"
+
 #include "DesktopBridge.h"
 #include "Director.h"
 #include "FileUtils.h"
 #include "GLView.h"
 #include "HostFixture.h"
+#include "HttpResponse.h"
 #include "LayerColor.h"
 #include "LogCapture.h"
 #include "Scene.h"
 #include "NotificationCenter.h"
+#include "RemoteContentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +286,124 @@ TEST_F(VELDO_BridgeOrientation, WithoutARunningSceneTheViewStillTurns) {
     EXPECT_EQ(view().getFrameSize(), engine::Size(720.f, 1280.f));
     EXPECT_EQ(view().getDesignResolutionSize(), engine::Size(720.f, 1280.f));
     EXPECT_EQ(log.warnings(), 0);
+}
+
+// ---- Analytics bootstrap ----
+
+namespace keys = VELDO_SettingsKeys;
+
+class VELDO_BridgeTracking : public test::RemoteContentTest {
+protected:
+    // The second service's switch is only ever set by the configuration's sampling.
+    void setFirebaseSwitch(bool on) {
+        settings().setIntegerForKey(keys::TRACK_VOLUME_FIREBASE, -1);
+        scriptDraws({0});
+        engine::HttpRequest request;
+        request.tag = "getConfig";
+        engine::HttpResponse response(request);
+        response.setResponseData(std::string("<listConfigRoot><configTrackVolumeFirebase>") + (on ? "100" : "0") +
+                                 "</configTrackVolumeFirebase></listConfigRoot>");
+        manager()->onHttpRequestConfigCompleted(nullptr, &response);
+        ASSERT_EQ(manager()->getConfigTrackFirebaseEnabled(), on);
+        bridge().clearRecords();
+    }
+
+    void idReply(const std::string& body, bool succeeded = true) {
+        engine::HttpRequest request;
+        request.tag = "getAmplitudeId";
+        engine::HttpResponse response(request);
+        response.setResponseData(body);
+        if (!succeeded) response.fail(engine::HttpFailure::Connect, "refused");
+        bridge().onAmplitudeUserIdSet(nullptr, &response);
+    }
+};
+
+TEST_F(VELDO_BridgeTracking, InitTrackingStartsWhatTheSwitchesAndAudienceFiltersAllow) {
+    struct Row {
+        const char* what;
+        int sdk = 30;
+        bool firebase = true;
+        bool amplitude = true;
+        bool onlyPaid = false;
+        bool onlyCampaign = false;
+        const char* campaign = "";
+        bool customIds = false;
+        const char* userId = "";
+        bool pending = false;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> all = {"initTrackingFirebase", "initTrackingAmplitude", "sendPendingAttributionData"};
+    const std::vector<std::string> firebaseOnly = {"initTrackingFirebase"};
+    std::vector<Row> rows(11);
+    rows[0] = {.what = "everything on", .calls = all};
+    rows[1] = {.what = "platform level 22", .sdk = 22, .calls = firebaseOnly};
+    rows[2] = {.what = "second service off", .firebase = false,
+               .calls = {"initTrackingAmplitude", "sendPendingAttributionData"}};
+    rows[3] = {.what = "campaign only, none", .onlyCampaign = true, .campaign = "-1", .calls = firebaseOnly};
+    rows[4] = {.what = "campaign only, empty", .onlyCampaign = true, .campaign = "", .calls = firebaseOnly};
+    rows[5] = {.what = "campaign only, paid too", .onlyPaid = true, .onlyCampaign = true, .campaign = "-1", .calls = all};
+    rows[6] = {.what = "campaign only, has one", .onlyCampaign = true, .campaign = "fb_42", .calls = all};
+    rows[7] = {.what = "first service off", .amplitude = false, .calls = firebaseOnly};
+    rows[8] = {.what = "custom id stored", .customIds = true, .userId = "user-7",
+               .calls = {"initTrackingFirebase", "initTrackingAmplitude"}};
+    rows[9] = {.what = "custom id wanted, offline", .customIds = true, .calls = firebaseOnly};
+    rows[10] = {.what = "custom id already asked", .customIds = true, .pending = true, .calls = firebaseOnly};
+
+    VELDO_UserDefault* secure = VELDO_UserDefault::sharedUserDefault();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        setFirebaseSwitch(row.firebase);
+        manager()->setConfigTrackAmplitudeEnabled(row.amplitude);
+        bridge().setAndroidVersion(row.sdk);
+        settings().setBoolForKey(keys::TRACK_ONLY_PAID, row.onlyPaid);
+        settings().setBoolForKey(keys::TRACK_ONLY_CAMPAIGN, row.onlyCampaign);
+        settings().setBoolForKey(keys::ENABLE_CUSTOM_AMPLITUDE_ID, row.customIds);
+        secure->setEncryptedStringForKey(keys::CAMPAIGN_ID, row.campaign);
+        secure->setEncryptedStringForKey(keys::USER_ID_AMPLITUDE, row.userId);
+        bridge().setAmplitudeIdRequestPending(row.pending);
+        bridge().initTracking();
+        EXPECT_EQ(bridge().getCalls(), row.calls);
+        EXPECT_EQ(bridge().getAmplitudeIdRequestPending(), row.pending);
+    }
+}
+
+TEST_F(VELDO_BridgeTracking, AnalyticsIdReplyStoresTheIdOrSwitchesTheServiceOff) {
+    struct Row {
+        const char* what;
+        std::string body;
+        bool succeeded;
+        std::string userId;
+        bool amplitude;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"failed", "<subscription><error>0</error><user_id>u1</user_id></subscription>", false, "", true, {}},
+        {"not xml", "<subscription><error>0</err", true, "", true, {}},
+        {"soft error", "<subscription><error>999</error></subscription>", true, "", true, {}},
+        {"error", "<subscription><error>5</error><user_id>u1</user_id></subscription>", true, "", false, {}},
+        {"issued", "<subscription><error>0</error><user_id>u-42</user_id></subscription>", true, "u-42", true,
+         {"initTrackingAmplitude", "sendPendingAttributionData"}},
+    };
+    VELDO_UserDefault* secure = VELDO_UserDefault::sharedUserDefault();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        manager()->setConfigTrackAmplitudeEnabled(true);
+        settings().setBoolForKey(keys::TRACK_VOLUME_AMPLITUDE_ENABLED, true);
+        secure->setEncryptedStringForKey(keys::USER_ID_AMPLITUDE, "");
+        bridge().clearRecords();
+        bridge().setAmplitudeIdRequestPending(true);
+        test::LogCapture log;
+        idReply(row.body, row.succeeded);
+        EXPECT_FALSE(bridge().getAmplitudeIdRequestPending());
+        EXPECT_EQ(secure->getEncryptedStringForKey(keys::USER_ID_AMPLITUDE), row.userId);
+        EXPECT_EQ(manager()->getConfigTrackAmplitudeEnabled(), row.amplitude);
+        EXPECT_EQ(settings().getBoolForKey(keys::TRACK_VOLUME_AMPLITUDE_ENABLED, true), row.amplitude);
+        EXPECT_EQ(bridge().getCalls(), row.calls);
+    }
+    // No reply at all.
+    bridge().setAmplitudeIdRequestPending(true);
+    bridge().onAmplitudeUserIdSet(nullptr, nullptr);
+    EXPECT_FALSE(bridge().getAmplitudeIdRequestPending());
 }
 
 } // namespace

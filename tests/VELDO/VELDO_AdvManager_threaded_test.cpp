@@ -1,0 +1,405 @@
+#include "VELDO_AdvManager.h"
+
+#include "VELDO_BuildSettings.h"
+#include "VELDO_LocalizedString.h"
+#include "VELDO_Network.h"
+#include "VELDO_SettingsKeys.h"
+#include "VELDO_UserDefault.h"
+
+#include "ContentServer.h"
+#include "LogCapture.h"
+#include "OdsFixture.h"
+#include "RemoteContentTest.h"
+
+#include "Director.h"
+#include "HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Mode = test::ContentServer::Mode;
+namespace keys = VELDO_SettingsKeys;
+
+const std::string kForm = "application/x-www-form-urlencoded";
+const std::string kSpreadsheetPath = "storevyra/AppDescriptionsTraduzioni.ods";
+
+// Every picture the fixtures name, with the width it is served at.
+const std::vector<std::pair<std::string, int>> kPictures = {
+    {"pics/alpha.png", 5},       {"pics/beta.jpg", 6},     {"pics/gamma.png", 7},
+    {"pics/banner_land.png", 8}, {"pics/banner_port.png", 9}, {"pics/store/top.png", 10},
+    {"pics/icons/app1.png", 11}, {"pics/vyra/alpha_round.png", 12},
+};
+
+class VELDO_AdvManagerServer : public test::RemoteContentTest {
+protected:
+    void SetUp() override {
+        RemoteContentTest::SetUp();
+        m_server = std::make_unique<test::ContentServer>();
+        for (const auto& [path, width] : kPictures) m_server->setPicture(path, width);
+        m_server->setFile(kSpreadsheetPath,
+                          test::makeOdsContent({{"App Descriptions", {{"key", "en"}, {"app_one", "One"}}}}));
+        m_savedBase = VELDO_BuildSettings::contentServerBaseUrl();
+        m_savedScript = VELDO_BuildSettings::analyticsIdScriptUrl();
+        VELDO_BuildSettings::setContentServerBaseUrl(m_server->base());
+        VELDO_BuildSettings::setAnalyticsIdScriptUrl(m_server->base());
+        // Short limits, so a stalled reply fails within the test.
+        m_savedHttp = engine::HttpClient::getInstance()->getSettings();
+        engine::HttpSettings quick = m_savedHttp;
+        quick.connectTimeoutMs = 2000;
+        quick.transferTimeoutMs = 400;
+        engine::HttpClient::getInstance()->setSettings(quick);
+        m_savedNetwork = VELDO_Network::sharedInstance()->getSettings();
+        VELDO_Network::sharedInstance()->setSettings(quick);
+        bridge().setConnectionStatus(1);
+        bridge().setAndroidVersion(30);
+        bridge().setCountry("IT");
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(engine::HttpClient::getInstance()->waitUntilIdle(20s));
+        m_server.reset();
+        RemoteContentTest::TearDown();
+        engine::HttpClient::getInstance()->setSettings(m_savedHttp);
+        VELDO_Network::sharedInstance()->setSettings(m_savedNetwork);
+        VELDO_BuildSettings::setContentServerBaseUrl(m_savedBase);
+        VELDO_BuildSettings::setAnalyticsIdScriptUrl(m_savedScript);
+    }
+
+    test::ContentServer& server() { return *m_server; }
+
+    /// Runs frames until every reply has been handled and every worker has reported its end.
+    void settle() {
+        for (int frame = 0; frame < 100; ++frame) {
+            ASSERT_TRUE(engine::HttpClient::getInstance()->waitUntilIdle(20s));
+            ASSERT_TRUE(VELDO_WorkerThread::waitUntilIdle(20s));
+            if (engine::MainThreadQueue::shared().pending() == 0) return;
+            engine::Director::getInstance()->mainLoop(1.f / 60.f);
+        }
+        FAIL() << "the manager never settled";
+    }
+
+    /// What the app does at launch and on each return to the foreground.
+    void launch() {
+        manager()->loadVELDO_Config();
+        manager()->loadVELDO_Adv();
+        manager()->loadVELDO_Banner();
+        settle();
+    }
+
+    void expectNoFlagSet() {
+        EXPECT_FALSE(manager()->getIsLoadingAdvData());
+        EXPECT_FALSE(manager()->getIsLoadingStoreData());
+        EXPECT_FALSE(manager()->getIsLoadingStoreVyraData());
+    }
+
+    [[nodiscard]] std::set<std::string> writableFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(writablePath())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    [[nodiscard]] int savedWidth(const std::string& name) const {
+        engine::Image image;
+        return image.initWithImageFile(writablePath() + name) ? image.getWidth() : 0;
+    }
+
+    /// A cached list as the server would have sent it at `version`.
+    void cache(const std::string& fileName, const std::string& script, const std::string& version) {
+        server().setVersion(script, version);
+        writeWritable(fileName, server().fixture(script));
+    }
+
+private:
+    std::unique_ptr<test::ContentServer> m_server;
+    std::string m_savedBase;
+    std::string m_savedScript;
+    engine::HttpSettings m_savedHttp;
+    engine::HttpSettings m_savedNetwork;
+};
+
+TEST_F(VELDO_AdvManagerServer, LaunchSendsItsFormsCachesTheListsAndRotatesTheDownloadedPictures) {
+    test::LogCapture log;
+    launch();
+
+    const std::string withApp = "lang=en&appId=" + VELDO_BuildSettings::appPackageId() + "&platform=android";
+    std::vector<std::pair<std::string, std::string>> posts;
+    for (const auto& request : server().requests()) {
+        if (request.method != "POST") continue;
+        posts.emplace_back(request.path, request.body);
+        EXPECT_EQ(request.contentType, kForm) << request.path;
+    }
+    EXPECT_EQ(posts, (std::vector<std::pair<std::string, std::string>>{
+                         {"/getConfig_xml.php", withApp},
+                         {"/getAdv_xml.php", "lang=en&platform=android"},
+                         {"/getBanner_xml.php", withApp},
+                         {"/getDataStore_xml.php", withApp},
+                     }));
+
+    // The configuration: members, switches, the classic catalogue and the analytics start.
+    EXPECT_EQ(manager()->getConfigCode(), 1234);
+    EXPECT_EQ(manager()->getConfigValue(), 6);
+    EXPECT_FALSE(settings().getBoolForKey(keys::BANNER_DISABLED, true));
+    const auto calls = bridge().getCalls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"initTrackingFirebase", "initTrackingAmplitude",
+                                               "sendPendingAttributionData", "requestAttributionData"}));
+
+    // Lists cached, re-serialised with tabs, and their versions recorded.
+    EXPECT_NE(readWritable(VELDO_AdvManager::kAdvListFile).find("\n\t<check>5</check>"), std::string::npos);
+    for (const char* key : {keys::DATACHECK_FILE_ADV, keys::DATACHECK_FILE_BANNER, keys::DATACHECK_FILE_STORE}) {
+        EXPECT_EQ(VELDO_AdvManager::getListVersion(key), 5) << key;
+    }
+    EXPECT_EQ(manager()->getListAdv().size(), 3u);
+    ASSERT_NE(manager()->getCurrentBanner(), nullptr);
+    expectNoFlagSet();
+
+    // Pictures saved under safe names only; nothing written for the hostile entries.
+    const std::set<std::string> expected = {VELDO_AdvManager::kAdvListFile, VELDO_AdvManager::kBannerListFile,
+                                            "list_store_en.xml", engine::UserDefault::kFileName,
+                                            "com.maker.alpha.png", "com.maker.beta.jpg", "com.maker.gamma.png",
+                                            "top.png", "app1.png"};
+    EXPECT_EQ(writableFiles(), expected);
+    const std::filesystem::path parent = std::filesystem::path(writablePath()).parent_path().parent_path();
+    EXPECT_FALSE(std::filesystem::exists(parent / "evil.png"));
+    EXPECT_TRUE(manager()->checkStoreImagesAndSetUDEF());
+
+    std::vector<int> widths;
+    for (int i = 0; i < 4; ++i) widths.push_back(manager()->loadCurrentAdvPicture()->getWidth());
+    EXPECT_EQ(widths, (std::vector<int>{5, 6, 7, 5}));
+    EXPECT_EQ(settings().getStringForKey(keys::LINK_CURRENT_ADV), "market://details?id=com.maker.alpha");
+
+    // The banner picture, for the window open now (none: landscape).
+    manager()->startUpdateBanner();
+    settle();
+    EXPECT_EQ(savedWidth("com.maker.alpha_banner.png"), 8);
+}
+
+TEST_F(VELDO_AdvManagerServer, TheCatalogueSwitchRequestsTheAppCatalogueAndItsSpreadsheet) {
+    server().setConfig(true);
+    test::LogCapture log;
+    launch();
+
+    const auto posts = server().paths("POST");
+    EXPECT_EQ(std::count(posts.begin(), posts.end(), "/getDataStore_json.php"), 1);
+    EXPECT_EQ(std::count(posts.begin(), posts.end(), "/getDataStore_xml.php"), 0);
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE_VYRA), 5);
+    EXPECT_NE(readWritable("list_store_vyra_en.xml").find("\n   \"checkDate\""), std::string::npos);
+    EXPECT_EQ(savedWidth("alpha_round.png"), 12);
+    EXPECT_FALSE(writableExists("evil.php"));
+    EXPECT_TRUE(manager()->checkStoreVyraImagesAndSetUDEF()) << "an app without a usable picture waits for none";
+    EXPECT_TRUE(writableExists(VELDO_AdvManager::kSpreadsheetFile));
+    EXPECT_EQ(VELDO_LocalizedStringOnline("app_one"), "One");
+    expectNoFlagSet();
+
+    // The same version again: nothing downloaded a second time.
+    server().clearRequests();
+    launch();
+    const auto gets = server().paths("GET");
+    EXPECT_TRUE(std::none_of(gets.begin(), gets.end(), [](const std::string& p) {
+        return p.find("vyra") != std::string::npos;
+    }));
+    expectNoFlagSet();
+}
+
+TEST_F(VELDO_AdvManagerServer, OnlyAStrictlyNewerVersionReplacesACachedList) {
+    struct Row {
+        const char* file;
+        const char* script;
+        const char* key;
+        const char* stored;
+        const char* served;
+        bool replaced;
+    };
+    const std::string vyraFile = "list_store_vyra_en.xml";
+    const std::vector<Row> rows = {
+        {VELDO_AdvManager::kAdvListFile, "getAdv_xml.php", keys::DATACHECK_FILE_ADV, "5", "4", false},
+        {VELDO_AdvManager::kAdvListFile, "getAdv_xml.php", keys::DATACHECK_FILE_ADV, "5", "5", false},
+        {VELDO_AdvManager::kAdvListFile, "getAdv_xml.php", keys::DATACHECK_FILE_ADV, "5", "6", true},
+        {VELDO_AdvManager::kBannerListFile, "getBanner_xml.php", keys::DATACHECK_FILE_BANNER, "5", "5", false},
+        {VELDO_AdvManager::kBannerListFile, "getBanner_xml.php", keys::DATACHECK_FILE_BANNER, "5", "6", true},
+        {"list_store_en.xml", "getDataStore_xml.php", keys::DATACHECK_FILE_STORE, "5", "5", false},
+        {"list_store_en.xml", "getDataStore_xml.php", keys::DATACHECK_FILE_STORE, "0", "5", true}, // reset by a panel
+        {vyraFile.c_str(), "getDataStore_json.php", keys::DATACHECK_FILE_STORE_VYRA, "20240115123000",
+         "20240115123000", false},
+        {vyraFile.c_str(), "getDataStore_json.php", keys::DATACHECK_FILE_STORE_VYRA, "20240115123000",
+         "20240116000000", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.script) + " stored " + row.stored + " served " + row.served);
+        // A readable cached list marked so that a replacement shows.
+        const bool json = std::string(row.script) == "getDataStore_json.php";
+        cache(row.file, row.script, row.stored);
+        const std::string old = readWritable(row.file) + (json ? "// cached\n" : "<!-- cached -->\n");
+        writeWritable(row.file, old);
+        settings().setStringForKey(row.key, row.stored);
+        settings().setIntegerForKey(keys::POS_NEXT_ADV, 2);
+        settings().setBoolForKey(keys::ADV_IMAGES_DOWNLOADED, true);
+        settings().setBoolForKey(keys::BANNER_CLICKED, true);
+        server().setVersion(row.script, row.served);
+        server().setConfig(json);
+        test::LogCapture log;
+        launch();
+
+        EXPECT_EQ(readWritable(row.file) != old, row.replaced);
+        EXPECT_EQ(VELDO_AdvManager::getListVersion(row.key), std::stoll(row.replaced ? row.served : row.stored));
+        if (std::string(row.script) == "getAdv_xml.php") {
+            EXPECT_EQ(settings().getIntegerForKey(keys::POS_NEXT_ADV, -1), row.replaced ? 0 : 2);
+        }
+        if (std::string(row.script) == "getBanner_xml.php") {
+            EXPECT_EQ(settings().getBoolForKey(keys::BANNER_CLICKED, false), !row.replaced);
+        }
+        expectNoFlagSet();
+    }
+}
+
+TEST_F(VELDO_AdvManagerServer, FailedRepliesAndNoConnectionLeaveTheCachedListsAndClearTheFlags) {
+    struct Row {
+        const char* what;
+        Mode mode;
+        bool online;
+    };
+    const std::vector<Row> rows = {
+        {"500", Mode::Status500, true},       {"stall", Mode::Stall, true},
+        {"malformed", Mode::Malformed, true}, {"truncated", Mode::Truncated, true},
+        {"offline", Mode::Ok, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        cache(VELDO_AdvManager::kAdvListFile, "getAdv_xml.php", "5");
+        cache(VELDO_AdvManager::kBannerListFile, "getBanner_xml.php", "5");
+        cache("list_store_en.xml", "getDataStore_xml.php", "5");
+        const std::string adv = readWritable(VELDO_AdvManager::kAdvListFile);
+        const std::string store = readWritable("list_store_en.xml");
+        for (const char* key : {keys::DATACHECK_FILE_ADV, keys::DATACHECK_FILE_BANNER, keys::DATACHECK_FILE_STORE}) {
+            VELDO_AdvManager::setListVersion(key, 5);
+        }
+        settings().setBoolForKey(keys::ADV_IMAGES_DOWNLOADED, true);
+        manager()->setListBanner({});
+        manager()->setCurrentBanner(nullptr);
+        for (const char* script : {"getAdv_xml.php", "getBanner_xml.php", "getDataStore_xml.php",
+                                   "getDataStore_json.php"}) {
+            server().setVersion(script, "9");
+        }
+        server().setModeOfAll(row.mode);
+        bridge().setConnectionStatus(row.online ? 1 : 0);
+        server().clearRequests();
+        bridge().clearRecords();
+
+        test::LogCapture log;
+        launch();
+        manager()->loadVELDO_Store();
+        manager()->loadVELDO_StoreVyra();
+        settle();
+
+        EXPECT_EQ(readWritable(VELDO_AdvManager::kAdvListFile), adv);
+        EXPECT_EQ(readWritable("list_store_en.xml"), store);
+        EXPECT_FALSE(writableExists("list_store_vyra_en.xml"));
+        for (const char* key : {keys::DATACHECK_FILE_ADV, keys::DATACHECK_FILE_BANNER, keys::DATACHECK_FILE_STORE}) {
+            EXPECT_EQ(VELDO_AdvManager::getListVersion(key), 5) << key;
+        }
+        EXPECT_EQ(manager()->getListAdv().size(), 3u);
+        EXPECT_EQ(manager()->getListBanner().size(), 1u) << "the cached banners are loaded without a reply";
+        EXPECT_TRUE(bridge().getCalls().empty()) << "no configuration, no analytics start";
+        EXPECT_EQ(settings().getStringForKey(keys::BANNER_DISABLED), "");
+        EXPECT_EQ(server().requests().empty(), !row.online);
+        expectNoFlagSet();
+        server().setModeOfAll(Mode::Ok);
+    }
+}
+
+TEST_F(VELDO_AdvManagerServer, WorkersEndAndClearTheirFlagsWhatEverThePicturesDo) {
+    const std::vector<std::pair<const char*, Mode>> rows = {
+        {"500", Mode::Status500}, {"stall", Mode::Stall}, {"truncated", Mode::Truncated}};
+    server().setConfig(true);
+    for (const auto& [what, mode] : rows) {
+        SCOPED_TRACE(what);
+        for (const auto& [path, width] : kPictures) server().setMode(path, mode);
+        server().setMode(kSpreadsheetPath, mode);
+        for (const char* key : {keys::DATACHECK_FILE_ADV, keys::DATACHECK_FILE_BANNER, keys::DATACHECK_FILE_STORE,
+                                keys::DATACHECK_FILE_STORE_VYRA}) {
+            VELDO_AdvManager::setListVersion(key, 0);
+        }
+        settings().setBoolForKey(keys::ADV_IMAGES_DOWNLOADED, false);
+        const std::string noDescriptions = test::makeOdsContent({{"App Descriptions", {{"key", "en"}}}});
+        VELDO_OdsReader empty(reinterpret_cast<const unsigned char*>(noDescriptions.data()),
+                              static_cast<long>(noDescriptions.size()));
+        createLocalizedStringOnline(&empty);
+        test::LogCapture log;
+        launch();
+        manager()->loadVELDO_Store(); // the classic catalogue's worker as well
+        manager()->startUpdateBanner();
+        settle();
+
+        expectNoFlagSet();
+        for (const char* name : {"com.maker.alpha.png", "com.maker.beta.jpg", "com.maker.gamma.png", "top.png",
+                                 "app1.png", "alpha_round.png", "com.maker.alpha_banner.png",
+                                 VELDO_AdvManager::kSpreadsheetFile}) {
+            EXPECT_FALSE(writableExists(name)) << name;
+        }
+        for (const auto& name : writableFiles()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        // The lists are in, the pictures are not: the checks say so and ask for everything again.
+        EXPECT_EQ(manager()->getListAdv().size(), 3u);
+        EXPECT_FALSE(manager()->checkAdvImagesAndSetUDEF());
+        EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_ADV), 0);
+        EXPECT_FALSE(manager()->checkStoreVyraImagesAndSetUDEF());
+        EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE_VYRA), 0);
+        EXPECT_EQ(VELDO_LocalizedStringOnline("app_one"), "app_one");
+        server().releaseStalls();
+    }
+}
+
+TEST_F(VELDO_AdvManagerServer, TwoBannerWorkersLeaveOneWholePicture) {
+    cache(VELDO_AdvManager::kBannerListFile, "getBanner_xml.php", "5");
+    manager()->loadBannerList();
+    manager()->startUpdateBanner();
+    manager()->startUpdateBanner();
+    settle();
+    EXPECT_EQ(savedWidth("com.maker.alpha_banner.png"), 8);
+    for (const auto& name : writableFiles()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    EXPECT_EQ(server().paths("GET").size(), 2u);
+}
+
+TEST_F(VELDO_AdvManagerServer, AnalyticsIdRequestGoesOnceToAnHttpsOrBuiltInAddressWithItsFieldsEncoded) {
+    settings().setBoolForKey(keys::ENABLE_CUSTOM_AMPLITUDE_ID, true);
+    // Stored by an older configuration that did not check: not https, so the build's address is used.
+    settings().setStringForKey(keys::DOMAIN_SCRIPT, "http://127.0.0.1:1/");
+    VELDO_UserDefault::sharedUserDefault()->setEncryptedStringForKey(keys::PREVIOUS_AMPLITUDE_ID, "old&id=1");
+    bridge().setCountry("IT&x=y");
+    test::LogCapture log;
+    bridge().initTracking();
+    bridge().initTracking(); // in flight: no second request
+    EXPECT_TRUE(bridge().getAmplitudeIdRequestPending());
+    EXPECT_EQ(bridge().getCalls(), (std::vector<std::string>{"initTrackingFirebase", "initTrackingFirebase"}));
+    settle();
+
+    const auto requests = server().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/get_amplitude_id.php");
+    EXPECT_EQ(requests[0].body, "country=IT%26x%3Dy&appId=Pimbora&projFamily=OrvendiApp&previousId=old%26id%3D1");
+    EXPECT_EQ(requests[0].contentType, kForm);
+    EXPECT_FALSE(bridge().getAmplitudeIdRequestPending());
+    EXPECT_EQ(VELDO_UserDefault::sharedUserDefault()->getEncryptedStringForKey(keys::USER_ID_AMPLITUDE), "issued-1");
+    const auto calls = bridge().getCalls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.end()),
+              (std::vector<std::string>{"initTrackingAmplitude", "sendPendingAttributionData"}));
+
+    // A failed request ends too, and the next start asks again.
+    VELDO_UserDefault::sharedUserDefault()->setEncryptedStringForKey(keys::USER_ID_AMPLITUDE, "");
+    server().setMode("get_amplitude_id.php", Mode::Status500);
+    bridge().initTracking();
+    settle();
+    EXPECT_FALSE(bridge().getAmplitudeIdRequestPending());
+    EXPECT_EQ(server().requests().size(), 2u);
+}
+
+} // namespace
