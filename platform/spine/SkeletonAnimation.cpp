@@ -2,12 +2,8 @@
 
 #include "Atlas.h"
 #include "Log.h"
-#include "MeshAttachment.h"
-#include "RegionAttachment.h"
 #include "SkeletonBinary.h"
 #include "SkeletonJson.h"
-#include "Texture2D.h"
-#include "TextureCache.h"
 
 #include <algorithm>
 
@@ -25,8 +21,6 @@ SkeletonAnimation* make(Init init) {
     node->autorelease();
     return node;
 }
-
-constexpr uint16_t kQuadIndices[] = {0, 1, 2, 2, 3, 0};
 
 } // namespace
 
@@ -73,7 +67,6 @@ bool SkeletonAnimation::initWithData(std::shared_ptr<const SkeletonData> data) {
     if (!data || !Node::init()) return false;
     m_skeleton = std::make_unique<Skeleton>(data);
     m_state = std::make_unique<AnimationState>(std::make_shared<AnimationStateData>(data));
-    if (data->atlas) m_pageTextures.resize(data->atlas->getPages().size());
     // Waits until the node enters the scene; removal with clean-up stops it.
     scheduleUpdate();
     return true;
@@ -89,64 +82,10 @@ void SkeletonAnimation::update(float dt) {
 
 engine::Rect SkeletonAnimation::getBoundingBox() const { return m_skeleton ? m_skeleton->getBounds() : engine::Rect::ZERO; }
 
-engine::Texture2D* SkeletonAnimation::pageTexture(const AtlasPage* page) {
-    const auto& atlas = m_skeleton->getData().atlas;
-    if (!page || !atlas || atlas->getPages().empty()) return nullptr;
-    auto index = static_cast<std::size_t>(page - atlas->getPages().data());
-    if (index >= m_pageTextures.size()) return nullptr;
-    if (!m_pageTextures[index]) m_pageTextures[index] = engine::TextureCache::getInstance().addImage(page->filePath);
-    return m_pageTextures[index].get();
-}
-
 void SkeletonAnimation::draw(engine::Renderer& renderer, const engine::AffineTransform& nodeToWorld) {
     if (!m_skeleton) return;
-    const engine::Color4F& tint = m_skeleton->getColor();
-    const engine::Color3B& nodeColor = getDisplayedColor();
-    const float nodeAlpha = static_cast<float>(getDisplayedOpacity()) / 255.f;
-    for (const Slot* slot : m_skeleton->getDrawOrder()) {
-        const Attachment* attachment = slot->getAttachment();
-        if (!attachment) continue;
-        const AtlasPage* page = nullptr;
-        const float* uvs = nullptr;
-        std::span<const uint16_t> indices;
-        engine::Color4F color;
-        std::size_t floats = 0;
-        if (attachment->getType() == AttachmentType::Region) {
-            const auto& region = static_cast<const RegionAttachment&>(*attachment);
-            page = region.getPage();
-            floats = 8;
-            m_worldVertices.resize(floats);
-            region.computeWorldVertices(slot->getBone(), m_worldVertices.data(), 0, 2);
-            uvs = region.getUVs().data();
-            indices = kQuadIndices;
-            color = region.color;
-        } else if (attachment->getType() == AttachmentType::Mesh) {
-            const auto& mesh = static_cast<const MeshAttachment&>(*attachment);
-            page = mesh.getPage();
-            floats = static_cast<std::size_t>(mesh.getWorldVerticesLength());
-            if (mesh.getUVs().size() < floats) continue;
-            m_worldVertices.resize(floats);
-            mesh.computeWorldVertices(*slot, 0, floats, m_worldVertices.data(), 0, 2);
-            uvs = mesh.getUVs().data();
-            indices = mesh.triangles;
-            color = mesh.color;
-        } else {
-            continue; // bounding boxes, paths, points and clipping draw nothing
-        }
-        engine::Texture2D* texture = pageTexture(page);
-        if (!texture) continue;
-        m_drawVertices.resize(floats / 2);
-        for (std::size_t i = 0; i < m_drawVertices.size(); ++i)
-            m_drawVertices[i] = {{m_worldVertices[i * 2], m_worldVertices[i * 2 + 1]}, {uvs[i * 2], uvs[i * 2 + 1]}};
-        const engine::Color4F& s = slot->getColor();
-        auto channel = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-        engine::Color4B c{channel(tint.r * s.r * color.r * static_cast<float>(nodeColor.r) / 255.f),
-                          channel(tint.g * s.g * color.g * static_cast<float>(nodeColor.g) / 255.f),
-                          channel(tint.b * s.b * color.b * static_cast<float>(nodeColor.b) / 255.f),
-                          channel(tint.a * s.a * color.a * nodeAlpha)};
-        if (c.a == 0) continue;
-        renderer.drawTriangles(texture, m_drawVertices, indices, nodeToWorld, c);
-    }
+    const engine::Color3B& c = getDisplayedColor();
+    m_drawer.draw(*m_skeleton, renderer, nodeToWorld, engine::Color4B{c.r, c.g, c.b, getDisplayedOpacity()});
 }
 
 TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {

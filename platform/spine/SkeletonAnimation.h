@@ -4,19 +4,15 @@
 #include "Node.h"
 #include "Renderer.h"
 #include "Skeleton.h"
+#include "SkeletonDrawer.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace engine {
-class Texture2D;
-}
-
 namespace spine {
 
 class Atlas;
-struct AtlasPage;
 
 /// The engine node of a skeleton: owns one Skeleton and its AnimationState, advances them in its
 /// per-frame update (state update, apply, callbacks, then world transforms again so edits made in a
@@ -86,13 +82,10 @@ public:
 private:
     [[nodiscard]] bool initWithAtlas(const std::string& skeletonFile, const std::string& atlasFile, float scale,
                                      bool binary);
-    [[nodiscard]] engine::Texture2D* pageTexture(const AtlasPage* page);
 
     std::unique_ptr<Skeleton> m_skeleton;
     std::unique_ptr<AnimationState> m_state;
-    std::vector<engine::RefPtr<engine::Texture2D>> m_pageTextures; ///< by page index, loaded when first drawn
-    std::vector<engine::Renderer::Vertex> m_drawVertices;           ///< reused while drawing
-    std::vector<float> m_worldVertices;
+    SkeletonDrawer m_drawer;                                        ///< holds the atlas pages once drawn
 };
 
 } // namespace spine

@@ -1,5 +1,7 @@
 #include "HostFixture.h"
+#include "Image.h"
 #include "LogCapture.h"
+#include "RenderTexture.h"
 #include "Renderer.h"
 #include "Scene.h"
 #include "SkeletonAnimation.h"
@@ -82,6 +84,37 @@ TEST_F(SkeletonAnimationTest, DrawsItsRegionsOpaqueAndNothingInTheGap) {
     gap->findSlot("left")->setAlpha(0.f);
     Picture faded(*gap, 320, 120);
     EXPECT_EQ(faded.alphaAt(60, 60), 0);
+}
+
+TEST_F(SkeletonAnimationTest, RenderTextureReadsARotatedScaledTintedRegionAtChosenPoints) {
+    auto* square = spine::SkeletonAnimation::createWithBinaryFile("test_square.skel", "test_square.atlas");
+    ASSERT_TRUE(square);
+    engine::Image page;
+    ASSERT_TRUE(page.initWithImageFile("test_square_atlas.png"));
+    const engine::Color4B art = page.getPixel(52, 52);   // the middle of the region in its page
+    ASSERT_EQ(art.a, 255);
+    // The 100 × 100 region centred on the origin, halved and turned 45°: a diamond of half-diagonal 35.4.
+    square->setPosition({60.f, 60.f});
+    square->setScale(0.5f);
+    square->setRotation(45.f);
+    square->setColor({255, 0, 255});
+    engine::RefPtr<engine::RenderTexture> picture = engine::RenderTexture::create(120, 120);
+    ASSERT_TRUE(picture);
+    picture->beginWithClear(0.f, 0.f, 0.f, 0.f);
+    picture->visit(square);
+    picture->end();
+    const engine::Color4B tinted{art.r, 0, art.b, 255};
+    const engine::Color4B clear{0, 0, 0, 0};
+    struct Probe {
+        int x, y;
+        bool inside;
+    };
+    const Probe probes[] = {{60, 60, true}, {89, 60, true}, {60, 30, true}, {97, 60, false},
+                            {82, 82, false}, {37, 37, false}, {60, 93, true}, {60, 97, false}};
+    for (const auto& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(picture->readPixel(p.x, p.y), p.inside ? tinted : clear);
+    }
 }
 
 TEST_F(SkeletonAnimationTest, ACallbackMayRemoveItsOwnNode) {
