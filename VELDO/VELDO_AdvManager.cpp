@@ -15,6 +15,8 @@
 #include "HttpClient.h"
 #include "Log.h"
 #include "Random.h"
+#include "Sprite.h"
+#include "Texture2D.h"
 #include "UserDefault.h"
 
 #include <pugixml.hpp>
@@ -689,4 +691,14 @@ engine::RefPtr<engine::Image> VELDO_AdvManager::loadCurrentAdvPicture() {
         resetVersion(keys::DATACHECK_FILE_ADV);
     }
     return image;
+}
+
+engine::Sprite* VELDO_AdvManager::loadCurrentAdvImage() {
+    const engine::RefPtr<engine::Image> image = loadCurrentAdvPicture();
+    engine::Texture2D* texture = image->isValid() ? engine::Texture2D::createWithImage(image.get()) : nullptr;
+    if (!texture) {
+        engine::logWarning("VELDO: no promotion picture to show");
+        return nullptr;
+    }
+    return engine::Sprite::createWithTexture(texture);
 }

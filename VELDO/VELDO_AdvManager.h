@@ -16,6 +16,7 @@
 namespace engine {
 class HttpClient;
 class HttpResponse;
+class Sprite;
 } // namespace engine
 
 namespace pugi {
@@ -101,6 +102,9 @@ public:
     /// placeholder while the pictures are incomplete or the picture does not load. Never empty
     /// unless the placeholder itself is missing.
     [[nodiscard]] engine::RefPtr<engine::Image> loadCurrentAdvPicture();
+    /// A new autoreleased sprite of `loadCurrentAdvPicture()`; null (logged) only when even the
+    /// placeholder cannot be shown. Called when the main page is built and by its 30 s timer.
+    [[nodiscard]] engine::Sprite* loadCurrentAdvImage();
 
     // ---- Change detection: the version of each cached list, 0 when there is none. ----
     /// Versions are kept in the settings store as decimal text, so a catalogue date of more than 32

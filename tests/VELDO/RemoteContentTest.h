@@ -5,13 +5,12 @@
 #include "VELDO_WorkerThread.h"
 
 #include "DesktopBridge.h"
-#include "EngineReset.h"
 #include "FileUtils.h"
+#include "HostFixture.h"
 #include "Image.h"
 #include "MainThreadQueue.h"
 #include "Random.h"
 #include "UserDefault.h"
-#include "WritableDirectoryTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +22,16 @@
 
 namespace test {
 
-/// A fixture for the remote content manager: a fresh writable directory and settings store, a
-/// recording desktop bridge (offline unless a test connects it), the manager emptied, and a random
-/// source that answers a script (then 0). Anything a worker still had running is waited for.
-class RemoteContentTest : public WritableDirectoryTest {
+/// A fixture for the remote content manager on the host (a 1280 x 720 window, the pack, a fresh
+/// writable directory and settings store, the host's recording bridge, offline unless a test
+/// connects it), the manager emptied, and a random source that answers a script (then 0).
+/// Anything a worker still had running is waited for.
+class RemoteContentTest : public HostFixture {
 protected:
     void SetUp() override {
-        WritableDirectoryTest::SetUp();
-        engine::resetEngineState();
+        HostFixture::SetUp();
         engine::UserDefault::getInstance().reset();
-        m_bridge = new DesktopBridge();
-        m_bridge->setReportSink({});
-        VELDO_Bridge::installBridge(m_bridge);
-        m_bridge->release();
-        m_bridge->setAmplitudeIdRequestPending(false);
+        bridge().setReportSink({});
         VELDO_AdvManager* manager = VELDO_AdvManager::sharedInstance();
         manager->setListAdv({});
         manager->setListBanner({});
@@ -57,15 +52,20 @@ protected:
     void TearDown() override {
         EXPECT_TRUE(VELDO_WorkerThread::waitUntilIdle(std::chrono::seconds(20)));
         engine::MainThreadQueue::shared().clear();
-        VELDO_Bridge::installBridge(nullptr);
-        engine::resetEngineState();
+        HostFixture::TearDown();
         engine::UserDefault::getInstance().reset();
-        WritableDirectoryTest::TearDown();
     }
 
     static VELDO_AdvManager* manager() { return VELDO_AdvManager::sharedInstance(); }
     static engine::UserDefault& settings() { return engine::UserDefault::getInstance(); }
-    DesktopBridge& bridge() { return *m_bridge; }
+    DesktopBridge& bridge() { return host().bridge(); }
+
+    /// Writes `text` as `name` in the writable directory and returns its full path.
+    std::string writeWritable(const std::string& name, const std::string& text) {
+        const std::string path = writablePath() + name;
+        EXPECT_TRUE(engine::FileUtils::getInstance().writeStringToFile(text, path)) << path;
+        return path;
+    }
 
     /// The next uniform draws; a draw of d gives the sampling roll (d mod 99) + 1.
     void scriptDraws(std::vector<std::uint32_t> draws) { m_script.assign(draws.begin(), draws.end()); }
@@ -88,7 +88,6 @@ protected:
     }
 
 private:
-    DesktopBridge* m_bridge = nullptr;
     std::deque<std::uint32_t> m_script;
     int m_draws = 0;
 };

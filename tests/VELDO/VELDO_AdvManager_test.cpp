@@ -3,9 +3,7 @@
 #include "VELDO_BuildSettings.h"
 
 #include "FileUtils.h"
-#include "GLView.h"
 #include "HttpResponse.h"
-#include "Director.h"
 #include "LogCapture.h"
 #include "RemoteContentTest.h"
 #include "VELDO_SettingsKeys.h"
@@ -436,7 +434,8 @@ TEST_F(VELDO_AdvManagerConfig, AFailedOrMalformedReplyChangesNothingAndStartsNot
     }
     reply(good);
     EXPECT_EQ(manager()->getConfigCode(), 99);
-    EXPECT_EQ(bridge().getCalls(), (std::vector<std::string>{"initTrackingFirebase", "requestAttributionData"}));
+    EXPECT_EQ(bridge().getCalls(), (std::vector<std::string>{"initTrackingFirebase", "initTrackingAmplitude",
+                                                             "sendPendingAttributionData", "requestAttributionData"}));
 }
 
 // ---- Change detection ----
@@ -622,19 +621,17 @@ TEST_F(VELDO_AdvManagerPictures, StartUpdateBannerDoesNothingWithoutABannerItsPi
     EXPECT_EQ(VELDO_WorkerThread::runningCount(), 0);
 }
 
-TEST(VELDO_Banner, AWindowAtMostAsWideAsHighIsPortrait) {
-    engine::resetEngineState();
-    EXPECT_FALSE(VELDO_Banner::isWindowPortrait()) << "no window yet";
+class VELDO_BannerWindow : public test::HostFixture {};
+
+TEST_F(VELDO_BannerWindow, AWindowAtMostAsWideAsHighIsPortrait) {
     const std::vector<std::pair<engine::Size, bool>> rows = {
         {{1920, 1080}, false}, {{1080, 1920}, true}, {{800, 800}, true}};
     for (const auto& [size, portrait] : rows) {
-        auto* view = engine::GLView::createWithRect("test", engine::Rect(0, 0, size.width, size.height));
-        engine::Director::getInstance()->setOpenGLView(view);
+        host().setWindowSize(size.width, size.height);
         EXPECT_EQ(VELDO_Banner::isWindowPortrait(), portrait) << size.width << "x" << size.height;
         const VELDO_Banner banner(1, "N", "https://c/l.jpg", "https://c/p.png", "market://x", "", "", 0, 0, 0);
         EXPECT_EQ(banner.getFileName(), portrait ? "N_banner.png" : "N_banner.jpg");
     }
-    engine::resetEngineState();
 }
 
 } // namespace

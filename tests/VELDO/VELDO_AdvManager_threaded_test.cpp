@@ -11,7 +11,6 @@
 #include "OdsFixture.h"
 #include "RemoteContentTest.h"
 
-#include "Director.h"
 #include "HttpClient.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +81,7 @@ protected:
             ASSERT_TRUE(engine::HttpClient::getInstance()->waitUntilIdle(20s));
             ASSERT_TRUE(VELDO_WorkerThread::waitUntilIdle(20s));
             if (engine::MainThreadQueue::shared().pending() == 0) return;
-            engine::Director::getInstance()->mainLoop(1.f / 60.f);
+            step(); // a frame: replies and worker completions run on the main thread
         }
         FAIL() << "the manager never settled";
     }

@@ -1,9 +1,20 @@
 // The pimbora command: the game on the desktop host, on the placeholder asset pack.
+#include "VELDO_AdvManager.h"
+#include "VELDO_BuildSettings.h"
+#include "VELDO_WorkerThread.h"
+
+#include "DesktopBridge.h"
+#include "Director.h"
 #include "Host.h"
+#include "HttpClient.h"
 #include "Log.h"
 #include "Random.h"
 #include "Scene.h"
+#include "Scheduler.h"
+#include "Sprite.h"
+#include "UserDefault.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +37,8 @@ constexpr const char* kUsage =
     "                      origin bottom-left); blank lines and lines starting with # are skipped\n"
     "  --random-taps N     N taps at random times and places, drawn from the seed\n"
     "  --screenshot FILE   at the end, write what the window shows to FILE (PNG; .jpg for JPEG)\n"
+    "  --content-server URL  base URL of the content server (http or https); the device is then\n"
+    "                      online, and the remote lists and pictures come from there\n"
     "  --help              this text\n";
 
 struct Options {
@@ -36,6 +49,7 @@ struct Options {
     std::string tapsFile;
     int randomTaps = 0;
     std::string screenshotFile;
+    std::string contentServer;
 };
 
 struct Tap {
@@ -91,6 +105,9 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
         } else if (arg == "--screenshot") {
             ok = !value.empty();
             if (ok) options.screenshotFile = value;
+        } else if (arg == "--content-server") {
+            ok = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
+            if (ok) options.contentServer = value;
         } else if (arg == "--random-taps") {
             const auto n = parseNumber<int>(value);
             ok = n && *n >= 0 && *n <= 1000000;
@@ -149,6 +166,35 @@ std::string writableDirectory() {
     return (ec ? std::filesystem::path("/tmp/pimbora-data") : dir).string() + "/";
 }
 
+// Replies and downloads take real time while frames are virtual: before a frame, let the network
+// work that is under way finish (bounded), so a run sees the same content whatever the connection speed.
+void waitForRemoteContent() {
+    using namespace std::chrono_literals;
+    (void)engine::HttpClient::getInstance()->waitUntilIdle(90s);
+    (void)VELDO_WorkerThread::waitUntilIdle(90s);
+}
+
+// Until the game's delegate and main page exist: what they do with the remote content at launch
+// (the three loaders) and in the corner (the promotion picture, changed every 30 s).
+void showRemoteContent(engine::Scene* scene, const Options& options) {
+    VELDO_AdvManager* manager = VELDO_AdvManager::sharedInstance();
+    manager->loadVELDO_Config();
+    manager->loadVELDO_Adv();
+    manager->loadVELDO_Banner();
+    auto showNext = [scene, options](float) {
+        constexpr int kTag = 0x50524f;
+        if (engine::Node* previous = scene->getChildByTag(kTag)) previous->removeFromParent();
+        if (engine::Sprite* picture = VELDO_AdvManager::sharedInstance()->loadCurrentAdvImage()) {
+            picture->setPosition(options.width - 100.f, options.height - 100.f);
+            scene->addChild(picture, 10, kTag);
+            std::printf("pimbora: promotion picture %s\n",
+                        engine::UserDefault::getInstance().getStringForKey("LINK_CURRENT_ADV").c_str());
+        }
+    };
+    engine::Director::getInstance()->getScheduler()->schedule(showNext, scene, 30.f, engine::Scheduler::REPEAT_FOREVER,
+                                                               0.5f, false, "promotion");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,11 +216,15 @@ int main(int argc, char** argv) {
     hostOptions.windowSize = {options.width, options.height};
     hostOptions.writablePath = writableDirectory();
     hostOptions.searchPaths = {std::string(PIMBORA_PACK_DIR) + "/"};
+    hostOptions.connectionStatus = options.contentServer.empty() ? 0 : 1;
+    if (!options.contentServer.empty()) VELDO_BuildSettings::setContentServerBaseUrl(options.contentServer);
     Host host(hostOptions);
     engine::Random::seed(options.seed);
 
     std::puts("pimbora: the game is not built yet; running an empty scene");
-    host.runScene(engine::Scene::create());
+    engine::Scene* scene = engine::Scene::create();
+    host.runScene(scene);
+    if (!options.contentServer.empty()) showRemoteContent(scene, options);
 
     // Each tap goes down in the frame of its time and up in the next one.
     const double dt = host.getFrameSeconds();
@@ -192,6 +242,7 @@ int main(int argc, char** argv) {
             up.push_back(it->second);
             ++delivered;
         }
+        if (!options.contentServer.empty()) waitForRemoteContent();
         host.step();
     }
     std::printf("pimbora: ran %ld frames (%.2f s) at %gx%g, %d taps\n", static_cast<long>(host.getFrameCount()),
