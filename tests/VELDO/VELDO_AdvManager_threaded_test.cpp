@@ -357,6 +357,23 @@ TEST_F(VELDO_AdvManagerServer, WorkersEndAndClearTheirFlagsWhatEverThePicturesDo
     }
 }
 
+TEST_F(VELDO_AdvManagerServer, ALoadWhileOneIsUnderWayRebuildsFromTheCacheAndSendsNothing) {
+    cache(VELDO_AdvManager::kAdvListFile, "getAdv_xml.php", "5");
+    manager()->setIsLoadingAdvData(true);
+    manager()->setIsLoadingStoreData(true);
+    manager()->setIsLoadingStoreVyraData(true);
+    manager()->loadVELDO_Adv();
+    manager()->loadVELDO_Store();
+    manager()->loadVELDO_StoreVyra();
+    settle();
+    EXPECT_EQ(manager()->getListAdv().size(), 3u);
+    EXPECT_TRUE(server().requests().empty());
+    EXPECT_TRUE(manager()->getIsLoadingAdvData());
+    manager()->setIsLoadingAdvData(false);
+    manager()->setIsLoadingStoreData(false);
+    manager()->setIsLoadingStoreVyraData(false);
+}
+
 TEST_F(VELDO_AdvManagerServer, TwoBannerWorkersLeaveOneWholePicture) {
     cache(VELDO_AdvManager::kBannerListFile, "getBanner_xml.php", "5");
     manager()->loadBannerList();
