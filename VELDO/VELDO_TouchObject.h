@@ -7,6 +7,7 @@
 #include "Sprite.h"
 
 #include <string>
+#include <type_traits>
 
 namespace engine {
 class Event;
@@ -53,25 +54,30 @@ public:
     virtual void setSelectorHold(engine::Ref* target, SelectorFunction function);   ///< 1.3 s
     virtual void setSelectorRelease(engine::Ref* target, SelectorFunction function);
     virtual void setSelectorCancelled(engine::Ref* target, SelectorFunction function);
-    template <class T>
-    void setSelectorPressed(T* target, void (T::*function)(engine::Ref*)) {
-        setSelectorPressed(target, selectorOf(function));
+    template <class T, class U>
+        requires std::is_base_of_v<U, T>
+    void setSelectorPressed(T* target, void (U::*function)(engine::Ref*)) {
+        setSelectorPressed(static_cast<engine::Ref*>(target), selectorOf(function));
     }
-    template <class T>
-    void setSelectorHold(T* target, void (T::*function)(engine::Ref*), float delaySeconds) {
-        setSelectorHold(target, selectorOf(function), delaySeconds);
+    template <class T, class U>
+        requires std::is_base_of_v<U, T>
+    void setSelectorHold(T* target, void (U::*function)(engine::Ref*), float delaySeconds) {
+        setSelectorHold(static_cast<engine::Ref*>(target), selectorOf(function), delaySeconds);
     }
-    template <class T>
-    void setSelectorHold(T* target, void (T::*function)(engine::Ref*)) {
-        setSelectorHold(target, selectorOf(function));
+    template <class T, class U>
+        requires std::is_base_of_v<U, T>
+    void setSelectorHold(T* target, void (U::*function)(engine::Ref*)) {
+        setSelectorHold(static_cast<engine::Ref*>(target), selectorOf(function));
     }
-    template <class T>
-    void setSelectorRelease(T* target, void (T::*function)(engine::Ref*)) {
-        setSelectorRelease(target, selectorOf(function));
+    template <class T, class U>
+        requires std::is_base_of_v<U, T>
+    void setSelectorRelease(T* target, void (U::*function)(engine::Ref*)) {
+        setSelectorRelease(static_cast<engine::Ref*>(target), selectorOf(function));
     }
-    template <class T>
-    void setSelectorCancelled(T* target, void (T::*function)(engine::Ref*)) {
-        setSelectorCancelled(target, selectorOf(function));
+    template <class T, class U>
+        requires std::is_base_of_v<U, T>
+    void setSelectorCancelled(T* target, void (U::*function)(engine::Ref*)) {
+        setSelectorCancelled(static_cast<engine::Ref*>(target), selectorOf(function));
     }
 
     /// Registers the listener at scene-graph priority (whatever the touch priority), swallowing per

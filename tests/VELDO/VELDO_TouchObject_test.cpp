@@ -3,6 +3,7 @@
 #include "Director.h"
 #include "EventDispatcher.h"
 #include "HostFixture.h"
+#include "LoggingTouchable.h"
 #include "NotificationCenter.h"
 #include "Scene.h"
 #include "TestImages.h"
@@ -20,11 +21,10 @@ using engine::Color4B;
 constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kClear{0, 0, 0, 0};
 
-// Everything an object reports, in order, as "<name> <event>".
-using EventLog = std::vector<std::string>;
+using test::EventLog;
 
 // A touch object that logs its selectors and hooks.
-class LoggingTouchObject : public VELDO_TouchObject {
+class LoggingTouchObject : public test::LoggingTouchable<VELDO_TouchObject> {
 public:
     static LoggingTouchObject* create(const std::string& file, const std::string& name, EventLog* log) {
         auto* object = new LoggingTouchObject();
@@ -33,27 +33,12 @@ public:
             return nullptr;
         }
         object->autorelease();
-        object->m_name = name;
-        object->m_log = log;
-        object->setSelectorPressed(object, &LoggingTouchObject::onPressed);
-        object->setSelectorRelease(object, &LoggingTouchObject::onRelease);
-        object->setSelectorCancelled(object, &LoggingTouchObject::onCancelled);
+        object->startLogging(name, log);
+        object->setSelectorRelease(object, &LoggingTouchObject::onReleased);
         return object;
     }
 
-    void onPressed(engine::Ref*) { note("pressed"); }
-    void onRelease(engine::Ref*) { note("release"); }
-    void onCancelled(engine::Ref*) { note("cancelled"); }
     void onHold(engine::Ref*) { note("hold"); }
-    void eventPressedInternal(engine::Touch*) override { note(getIsPressed() ? "pressedHook(pressed)" : "pressedHook"); }
-    void eventReleasedInternal(engine::Touch*) override { note("releasedHook"); }
-    void eventCancelledInternal(engine::Touch*) override { note("cancelledHook"); }
-
-private:
-    void note(const char* what) { m_log->push_back(m_name + " " + what); }
-
-    std::string m_name;
-    EventLog* m_log = nullptr;
 };
 
 // Window 1280 × 720. "top" is a 100 × 100 picture centred at (640, 360): its left half opaque red, its
@@ -112,25 +97,25 @@ TEST_F(VELDO_TouchObjectTest, ClaimAndSwallowFollowVisibilityStateAndPixels) {
     };
     const std::vector<Row> rows = {
         {"claims and swallows", true, true, true, false, kOpaqueX,
-         {"top pressed", "top pressedHook", "top release", "top releasedHook"}},
+         {"top pressed", "top pressedHook", "top released", "top releasedHook"}},
         {"passes through when asked", true, true, false, false, kOpaqueX,
-         {"top pressed", "top pressedHook", "below pressed", "below pressedHook", "top release", "top releasedHook",
-          "below release", "below releasedHook"}},
+         {"top pressed", "top pressedHook", "below pressed", "below pressedHook", "top released", "top releasedHook",
+          "below released", "below releasedHook"}},
         {"invisible", false, true, true, false, kOpaqueX,
-         {"below pressed", "below pressedHook", "below release", "below releasedHook"}},
+         {"below pressed", "below pressedHook", "below released", "below releasedHook"}},
         {"disabled swallows silently", true, false, true, false, kOpaqueX, {}},
         {"disabled passes through", true, false, false, false, kOpaqueX,
-         {"below pressed", "below pressedHook", "below release", "below releasedHook"}},
+         {"below pressed", "below pressedHook", "below released", "below releasedHook"}},
         {"transparent pixel lets the touch through", true, true, true, true, kTransparentX,
-         {"below pressed", "below pressedHook", "below release", "below releasedHook"}},
+         {"below pressed", "below pressedHook", "below released", "below releasedHook"}},
         {"transparent pixel, even when disabled", true, false, true, true, kTransparentX,
-         {"below pressed", "below pressedHook", "below release", "below releasedHook"}},
+         {"below pressed", "below pressedHook", "below released", "below releasedHook"}},
         {"opaque pixel of the same picture", true, true, true, true, kOpaqueX,
-         {"top pressed", "top pressedHook", "top release", "top releasedHook"}},
+         {"top pressed", "top pressedHook", "top released", "top releasedHook"}},
         {"transparent pixel without the pixel test", true, true, true, false, kTransparentX,
-         {"top pressed", "top pressedHook", "top release", "top releasedHook"}},
+         {"top pressed", "top pressedHook", "top released", "top releasedHook"}},
         {"outside the rectangle", true, true, true, false, kOutsideTopX,
-         {"below pressed", "below pressedHook", "below release", "below releasedHook"}},
+         {"below pressed", "below pressedHook", "below released", "below releasedHook"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -176,12 +161,12 @@ TEST_F(VELDO_TouchObjectTest, ReleaseRunsTheActionOnlyWhereTheRulesSay) {
         EventLog expected;   // after the press
     };
     const std::vector<Row> rows = {
-        {"stays inside", {kOpaqueX + 10.f}, kOpaqueX, false, false, true, {"top release", "top releasedHook"}},
+        {"stays inside", {kOpaqueX + 10.f}, kOpaqueX, false, false, true, {"top released", "top releasedHook"}},
         {"dragged out", {kFarX}, kFarX, false, false, false, {"top releasedHook"}},
-        {"dragged out, released anywhere", {kFarX}, kFarX, true, false, false, {"top release", "top releasedHook"}},
+        {"dragged out, released anywhere", {kFarX}, kFarX, true, false, false, {"top released", "top releasedHook"}},
         {"dragged out and back in", {kFarX, kOpaqueX}, kOpaqueX, false, false, false,
-         {"top release", "top releasedHook"}},
-        {"over a transparent pixel inside", {}, kTransparentX, false, false, true, {"top release", "top releasedHook"}},
+         {"top released", "top releasedHook"}},
+        {"over a transparent pixel inside", {}, kTransparentX, false, false, true, {"top released", "top releasedHook"}},
         {"cancelled", {}, kOpaqueX, false, true, true, {"top cancelled", "top cancelledHook"}},
     };
     m_top->setDiscardTouchOnAlphaChannel(true);
@@ -278,7 +263,7 @@ TEST_F(VELDO_TouchObjectTest, DisablePropagateNotificationEndsThePressWithoutIts
 
     // The next touch on the object works normally.
     tap(kOpaqueX, kCy);
-    EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top release", "top releasedHook"}));
+    EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top released", "top releasedHook"}));
 
     // A touch that begins anywhere else restores the flag too, so the press in progress acts again.
     press(kOpaqueX, kCy, 1);
@@ -287,7 +272,7 @@ TEST_F(VELDO_TouchObjectTest, DisablePropagateNotificationEndsThePressWithoutIts
     EXPECT_TRUE(m_top->getPropagate());
     m_log.clear();
     release(kOpaqueX, kCy, 1);
-    EXPECT_EQ(m_log, (EventLog{"top release", "top releasedHook"}));
+    EXPECT_EQ(m_log, (EventLog{"top released", "top releasedHook"}));
 }
 
 TEST_F(VELDO_TouchObjectTest, SceneGraphListenerIsRegisteredOnceAcrossReentries) {
@@ -301,7 +286,7 @@ TEST_F(VELDO_TouchObjectTest, SceneGraphListenerIsRegisteredOnceAcrossReentries)
     }
     EXPECT_EQ(touchListeners(), 2u);
     tap(kOpaqueX, kCy);
-    EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top release", "top releasedHook"}));
+    EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top released", "top releasedHook"}));
 }
 
 TEST_F(VELDO_TouchObjectTest, ObjectThatLeavesWhileHoldingATouchTakesTouchesAgainWhenBack) {
@@ -318,7 +303,7 @@ TEST_F(VELDO_TouchObjectTest, ObjectThatLeavesWhileHoldingATouchTakesTouchesAgai
     release(kOpaqueX, kCy);            // nor acts when the finger lifts
     EXPECT_TRUE(m_log.empty());
     tap(kOpaqueX, kCy);
-    EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top release", "top releasedHook"}));
+    EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top released", "top releasedHook"}));
 }
 
 TEST_F(VELDO_TouchObjectTest, FixedPriorityRegistersOnEntryAndLeavesWithTheObject) {
@@ -329,7 +314,7 @@ TEST_F(VELDO_TouchObjectTest, FixedPriorityRegistersOnEntryAndLeavesWithTheObjec
     m_scene->addChild(m_below);
     m_below->release();
     tap(kOpaqueX, kCy);
-    EXPECT_EQ(m_log, (EventLog{"below pressed", "below pressedHook", "below release", "below releasedHook"}));
+    EXPECT_EQ(m_log, (EventLog{"below pressed", "below pressedHook", "below released", "below releasedHook"}));
     EXPECT_EQ(m_below->getTouchListener()->getFixedPriority(), -5);
 
     // Leaving removes a fixed-priority listener; entering again registers it once.
@@ -347,7 +332,7 @@ TEST_F(VELDO_TouchObjectTest, FixedPriorityRegistersOnEntryAndLeavesWithTheObjec
     EXPECT_EQ(m_below->getTouchListener()->getFixedPriority(), 7);
     m_log.clear();
     tap(kOpaqueX, kCy);
-    EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top release", "top releasedHook"}));
+    EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top released", "top releasedHook"}));
 }
 
 TEST_F(VELDO_TouchObjectTest, RemoveFromDispatcherSilencesTheObjectUntilAddedAgain) {
@@ -367,7 +352,7 @@ TEST_F(VELDO_TouchObjectTest, RemoveFromDispatcherSilencesTheObjectUntilAddedAga
         EXPECT_TRUE(m_top->getDisableDispatcher());
         m_log.clear();
         tap(kOpaqueX, kCy);
-        EXPECT_EQ(m_log, (EventLog{"below pressed", "below pressedHook", "below release", "below releasedHook"}));
+        EXPECT_EQ(m_log, (EventLog{"below pressed", "below pressedHook", "below released", "below releasedHook"}));
         // Entering again does not register while the dispatcher is disabled.
         m_top->retain();
         m_top->removeFromParentAndCleanup(false);
@@ -378,7 +363,7 @@ TEST_F(VELDO_TouchObjectTest, RemoveFromDispatcherSilencesTheObjectUntilAddedAga
         EXPECT_EQ(m_top->getTouchListener()->getSceneGraphNode(), m_top);
         m_log.clear();
         tap(kOpaqueX, kCy);
-        EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top release", "top releasedHook"}));
+        EXPECT_EQ(m_log, (EventLog{"top pressed", "top pressedHook", "top released", "top releasedHook"}));
     }
 }
 
