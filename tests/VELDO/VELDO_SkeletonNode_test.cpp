@@ -98,6 +98,7 @@ TEST_F(VELDO_SkeletonNodeTest, LoadsBinaryAndJsonSkeletonsAsItsOnlyChildInItsOwn
         {"json", false, "test_touch.json", "test_touch.atlas", true},
         {"missing binary", true, "no_such.skel", "test_touch.atlas", false},
         {"missing json", false, "no_such.json", "test_touch.atlas", false},
+        {"missing atlas", true, "test_touch.skel", "no_such.atlas", false},
         {"json given to the binary reader", true, "test_touch.json", "test_touch.atlas", false},
     };
     test::LogCapture log;
