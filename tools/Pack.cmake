@@ -28,3 +28,22 @@ add_custom_command(
     COMMENT "Writing the placeholder sounds")
 add_custom_target(pack_sounds DEPENDS ${PIMBORA_PACK_DIR}/.sounds.stamp)
 add_dependencies(pack pack_sounds)
+
+# Fonts: copies of the system's DejaVu fonts under the names the labels use (assets/fonts.txt).
+set(PIMBORA_SYSTEM_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Where the pack's placeholder fonts come from")
+file(STRINGS ${CMAKE_SOURCE_DIR}/assets/fonts.txt pack_font_lines REGEX "^[^#].*=")
+set(pack_fonts)
+foreach(line IN LISTS pack_font_lines)
+    if(NOT line MATCHES "^[ ]*([^=]*[^= ])[ ]*=[ ]*(.*[^ ])[ ]*$")
+        message(FATAL_ERROR "assets/fonts.txt: cannot read the line '${line}'")
+    endif()
+    set(font_source ${PIMBORA_SYSTEM_FONT_DIR}/${CMAKE_MATCH_1})
+    set(font_target ${PIMBORA_PACK_DIR}/${CMAKE_MATCH_2})
+    add_custom_command(OUTPUT ${font_target}
+        COMMAND ${CMAKE_COMMAND} -E copy ${font_source} ${font_target}
+        DEPENDS ${font_source} ${CMAKE_SOURCE_DIR}/assets/fonts.txt
+        COMMENT "Copying the placeholder font ${CMAKE_MATCH_2}")
+    list(APPEND pack_fonts ${font_target})
+endforeach()
+add_custom_target(pack_fonts DEPENDS ${pack_fonts})
+add_dependencies(pack pack_fonts)
