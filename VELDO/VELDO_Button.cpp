@@ -95,7 +95,7 @@ void VELDO_Button::setText(VELDO_LabelTTF* label, engine::TextHAlignment alignme
     }
     // Keep the label alive while the old one (possibly the same object) is removed.
     engine::RefPtr<VELDO_LabelTTF> keep(label);
-    removeChildByTag(kLabelTag);
+    if (getChildByTag(kLabelTag)) removeChildByTag(kLabelTag);
     const engine::Size& size = getContentSize();
     const float y = size.height * 0.5f + label->getVerticalOffset();
     switch (alignment) {

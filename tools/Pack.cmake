@@ -47,3 +47,15 @@ foreach(line IN LISTS pack_font_lines)
 endforeach()
 add_custom_target(pack_fonts DEPENDS ${pack_fonts})
 add_dependencies(pack pack_fonts)
+
+# Button pictures: rounded rectangles of the sizes and colours in assets/images.txt, written by tools/imagegen.
+add_executable(imagegen ${CMAKE_SOURCE_DIR}/tools/imagegen/main.cpp)
+target_link_libraries(imagegen PRIVATE engine)
+add_custom_command(
+    OUTPUT ${PIMBORA_PACK_DIR}/.images.stamp
+    COMMAND imagegen ${CMAKE_SOURCE_DIR}/assets/images.txt ${PIMBORA_PACK_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${PIMBORA_PACK_DIR}/.images.stamp
+    DEPENDS imagegen ${CMAKE_SOURCE_DIR}/assets/images.txt
+    COMMENT "Writing the placeholder button pictures")
+add_custom_target(pack_images DEPENDS ${PIMBORA_PACK_DIR}/.images.stamp)
+add_dependencies(pack pack_images)

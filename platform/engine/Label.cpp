@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include "EngineReset.h"
 #include "FontCache.h"
 #include "FontFace.h"
 #include "Image.h"
@@ -68,8 +69,12 @@ float clampSize(float size) {
 }
 
 std::string& systemFontFile() {
-    static std::string file = Label::kDefaultSystemFontFile;
-    return file;
+    static std::string* file = [] {
+        auto* value = new std::string(Label::kDefaultSystemFontFile);
+        addResetHook([value] { *value = Label::kDefaultSystemFontFile; });   // a fresh run has the default
+        return value;
+    }();
+    return *file;
 }
 
 // Separable box blur of an alpha plane, in place; `radius` pixels each side.

@@ -295,6 +295,18 @@ TEST_F(VELDO_ButtonTest, RadioGroupKeepsOneButtonOn) {
     EXPECT_FLOAT_EQ(group[2]->getScaleX(), 0.95f);
 }
 
+TEST_F(VELDO_ButtonTest, PackButtonPicturesLoadWithTransparentCorners) {
+    for (const char* file : {"btnok.png", "btncancel.png", "kidscontrol_btn_1.png", "kidscontrol_btn_9.png",
+                             "kidscontrol_btn_close.png", "home_btn_home.png"}) {
+        VELDO_Button* button = add(VELDO_Button::create(file));
+        ASSERT_NE(button, nullptr) << file;
+        const engine::Size& size = button->getContentSize();
+        EXPECT_EQ(button->getColorForPoint({0.5f, 0.5f}).a, 0) << file;
+        EXPECT_EQ(button->getColorForPoint({size.width / 2, size.height / 2}).a, 255) << file;
+        button->removeFromParent();
+    }
+}
+
 TEST_F(VELDO_ButtonTest, TextLabelIsPlacedTaggedUpperCasedAndRecoloured) {
     VELDO_Button* button = addButton();
     button->setText("play", fontBold, 40.f);

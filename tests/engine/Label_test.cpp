@@ -83,11 +83,6 @@ protected:
         m_fontPath = FileUtils::getInstance().fullPathForFilename(kPackFont);
         ASSERT_FALSE(m_fontPath.empty());
     }
-    void TearDown() override {
-        Label::setSystemFontFile("");
-        test::HostFixture::TearDown();
-    }
-
     // Draws the label with its content box at (margin, margin) of a picture `margin` wider each side.
     RefPtr<RenderTexture> render(Label* label, int margin) {
         label->setAnchorPoint(Vec2::ZERO);
