@@ -92,9 +92,11 @@ FontFace::Glyph& FontFace::entry(char32_t codepoint, bool render) {
     glyph.width = static_cast<int>(bitmap.width);
     glyph.rows = static_cast<int>(bitmap.rows);
     glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
-    // The pitch may be padded, or negative for bottom-up bitmaps: copy row by row.
+    // The pitch may be padded, or negative when the rows are stored bottom-up: copy row by row from the top.
+    const std::ptrdiff_t pitch = bitmap.pitch;
+    const unsigned char* top = pitch >= 0 ? bitmap.buffer : bitmap.buffer + (glyph.rows - 1) * -pitch;
     for (int y = 0; y < glyph.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        const unsigned char* row = top + static_cast<std::ptrdiff_t>(y) * pitch;
         std::memcpy(glyph.coverage.data() + static_cast<std::size_t>(y) * glyph.width, row, glyph.width);
     }
     return glyph;

@@ -1,6 +1,7 @@
 #include "Label.h"
 
 #include "FileUtils.h"
+#include "FontCache.h"
 #include "HostFixture.h"
 #include "LogCapture.h"
 #include "RenderTexture.h"
@@ -206,6 +207,28 @@ TEST_F(LabelTest, RelayoutFollowsTextDimensionsAndLineSpacing) {
     EXPECT_FLOAT_EQ(label->getContentSize().height, lh);   // no spacing under a single line
     label->setDimensions(0, 0);
     EXPECT_FLOAT_EQ(label->getContentSize().width, font.width("one"));
+}
+
+TEST_F(LabelTest, SharesOneFacePerFileAndSize) {
+    FontCache& cache = FontCache::getInstance();
+    const std::size_t before = cache.getFaceCount();
+    Label* a = Label::createWithTTF("a", kPackFont, kSize);
+    Label* b = Label::createWithTTF("b", m_fontPath, kSize);   // the same file by its full path
+    Label* c = Label::createWithTTF("c", kPackFont, kSize + 0.5f);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(cache.getFaceCount(), before + 2);
+    EXPECT_GT(c->getContentSize().height, 0.f);
+}
+
+TEST_F(LabelTest, MalformedTextShowsReplacementCharacters) {
+    const FreeTypeMetrics font(m_fontPath, kSize);
+    // A lone continuation byte, a truncated sequence and an overlong form, then plain letters.
+    Label* label = Label::createWithTTF("\x80\xE2\x82 \xC0\xAF" "abc", kPackFont, kSize);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    EXPECT_GT(label->getContentSize().width, font.width(" abc"));
+    label->setString("caf\xC3\xA9");   // well-formed: one glyph for the two bytes
+    EXPECT_LT(label->getContentSize().width, font.width("cafee"));
 }
 
 TEST_F(LabelTest, DrawsWhiteGlyphsTintedByItsColourInsideItsBox) {
