@@ -39,6 +39,8 @@ constexpr const char* kUsage =
     "  --screenshot FILE   at the end, write what the window shows to FILE (PNG; .jpg for JPEG)\n"
     "  --content-server URL  base URL of the content server (http or https); the device is then\n"
     "                      online, and the remote lists and pictures come from there\n"
+    "  --data DIR          the device's writable directory: settings, cached lists, pictures\n"
+    "                      (default <temporary directory>/pimbora-data)\n"
     "  --help              this text\n";
 
 struct Options {
@@ -50,6 +52,7 @@ struct Options {
     int randomTaps = 0;
     std::string screenshotFile;
     std::string contentServer;
+    std::string dataDirectory;
 };
 
 struct Tap {
@@ -108,6 +111,9 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
         } else if (arg == "--content-server") {
             ok = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
             if (ok) options.contentServer = value;
+        } else if (arg == "--data") {
+            ok = !value.empty();
+            if (ok) options.dataDirectory = value;
         } else if (arg == "--random-taps") {
             const auto n = parseNumber<int>(value);
             ok = n && *n >= 0 && *n <= 1000000;
@@ -160,8 +166,20 @@ std::vector<Tap> randomTaps(int count, unsigned seed, const Options& options) {
     return taps;
 }
 
-std::string writableDirectory() {
+/// The directory named by --data (made if missing, absolute, ending in "/"), else the shared default.
+std::optional<std::string> writableDirectory(const Options& options) {
     std::error_code ec;
+    if (!options.dataDirectory.empty()) {
+        const std::filesystem::path dir = std::filesystem::absolute(options.dataDirectory, ec);
+        if (!ec) std::filesystem::create_directories(dir, ec);
+        if (ec || !std::filesystem::is_directory(dir)) {
+            std::fprintf(stderr, "pimbora: cannot use the data directory %s\n", options.dataDirectory.c_str());
+            return std::nullopt;
+        }
+        std::string text = dir.string();
+        if (text.back() != '/') text += '/';
+        return text;
+    }
     const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "pimbora-data";
     return (ec ? std::filesystem::path("/tmp/pimbora-data") : dir).string() + "/";
 }
@@ -214,7 +232,9 @@ int main(int argc, char** argv) {
 
     HostOptions hostOptions;
     hostOptions.windowSize = {options.width, options.height};
-    hostOptions.writablePath = writableDirectory();
+    const std::optional<std::string> dataDirectory = writableDirectory(options);
+    if (!dataDirectory) return 1;
+    hostOptions.writablePath = *dataDirectory;
     hostOptions.searchPaths = {std::string(PIMBORA_PACK_DIR) + "/"};
     hostOptions.connectionStatus = options.contentServer.empty() ? 0 : 1;
     if (!options.contentServer.empty()) VELDO_BuildSettings::setContentServerBaseUrl(options.contentServer);

@@ -1,7 +1,7 @@
 #pragma once
 
 // A stand-in for the maker's content server on 127.0.0.1: the five scripts (from the fixtures in
-// tests/VELDO/fixtures/content, with the server's address and the list versions filled in), the
+// tests/support/fixtures/content, with the server's address and the list versions filled in), the
 // pictures, the spreadsheet and the analytics-id script, each with a fault mode. Records every
 // request. Stalled replies are released when the server is destroyed (or after a bound).
 
@@ -45,7 +45,7 @@ public:
         for (const char* script : {"getConfig_xml.php", "getAdv_xml.php", "getBanner_xml.php", "getDataStore_xml.php",
                                    "getDataStore_json.php"}) {
             m_fixtures[script] = engine::FileUtils::getInstance().getStringFromFile(
-                std::string(PIMBORA_SOURCE_DIR) + "/tests/VELDO/fixtures/content/" + script);
+                std::string(PIMBORA_SOURCE_DIR) + "/tests/support/fixtures/content/" + script);
             m_versions[script] = "5";
             m_server.server().Post(std::string("/") + script,
                                    [this, script = std::string(script)](const httplib::Request& req, httplib::Response& res) {

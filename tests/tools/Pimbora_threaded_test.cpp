@@ -1,0 +1,184 @@
+// The pimbora command end to end: the built program, run as a child process against the loopback
+// content server, with its own data directory.
+#include "ContentServer.h"
+#include "TemporaryDirectory.h"
+
+#include "FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct ProgramRun {
+    bool started = false;
+    bool timedOut = false;
+    int exitStatus = -1; ///< the exit code, or -1 when the program did not exit normally
+    std::string output;  ///< what it wrote to stdout (stderr is left to the test's own)
+};
+
+/// Runs `arguments` (the program first) and collects its stdout; killed if it outlives `limit`.
+ProgramRun runProgram(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
+    ProgramRun run;
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+        ::close(pipeEnds[0]);
+        return run;
+    }
+    run.started = true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timedOut = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        pollfd wanted{pipeEnds[0], POLLIN, 0};
+        const int ready = ::poll(&wanted, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue; // the deadline check above ends it
+        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break; // end of output: the program closed its stdout
+        run.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+    return run;
+}
+
+/// The links of the "promotion picture" lines, in the order printed.
+std::vector<std::string> promotionLinks(const std::string& output) {
+    constexpr std::string_view kPrefix = "pimbora: promotion picture ";
+    std::vector<std::string> links;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(kPrefix, 0) == 0) links.push_back(line.substr(kPrefix.size()));
+    }
+    return links;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    return engine::FileUtils::getInstance().getStringFromFile(path.string());
+}
+
+// The promotion entries of the served list, in rotation order, with their pictures.
+struct Promotion {
+    const char* link;
+    const char* path;  ///< on the server
+    const char* saved; ///< in the data directory
+    int width;
+};
+const std::vector<Promotion> kPromotions = {
+    {"market://details?id=com.maker.alpha", "pics/alpha.png", "com.maker.alpha.png", 5},
+    {"market://details?id=com.maker.beta", "pics/beta.jpg", "com.maker.beta.jpg", 6},
+    {"market://details?id=com.maker.gamma", "pics/gamma.png", "com.maker.gamma.png", 7},
+};
+
+/// Each link is the one after its predecessor in the rotation (wrapping round).
+void expectRotationOrder(const std::vector<std::string>& links) {
+    std::vector<std::size_t> positions;
+    for (const std::string& link : links) {
+        const auto it = std::find_if(kPromotions.begin(), kPromotions.end(),
+                                     [&](const Promotion& p) { return link == p.link; });
+        ASSERT_NE(it, kPromotions.end()) << "an unknown link: " << link;
+        positions.push_back(static_cast<std::size_t>(it - kPromotions.begin()));
+    }
+    for (std::size_t i = 1; i < positions.size(); ++i) {
+        EXPECT_EQ(positions[i], (positions[i - 1] + 1) % kPromotions.size()) << "line " << i;
+    }
+}
+
+TEST(Pimbora, FetchesCachesAndRotatesTheRemoteContentAndReusesItsCacheOnTheNextRun) {
+    test::ContentServer server;
+    for (const Promotion& promotion : kPromotions) server.setPicture(promotion.path, promotion.width);
+    for (const char* path : {"pics/banner_land.png", "pics/banner_port.png", "pics/store/top.png", "pics/icons/app1.png"}) {
+        server.setPicture(path, 8);
+    }
+    const test::TemporaryDirectory data;
+    ASSERT_FALSE(data.path().empty());
+    const std::filesystem::path dir = data.path();
+    // A small window: the frames are drawn by the software renderer, and only the network matters here.
+    const std::vector<std::string> command = {PIMBORA_COMMAND, "--content-server", server.base(), "--data",
+                                              data.path(), "--seconds", "65", "--size", "160x90"};
+
+    const ProgramRun first = runProgram(command, std::chrono::seconds(240));
+    ASSERT_TRUE(first.started);
+    ASSERT_FALSE(first.timedOut) << first.output;
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+
+    // The launch forms, each sent once; every promotion picture fetched once.
+    std::vector<std::string> posts = server.paths("POST");
+    std::sort(posts.begin(), posts.end());
+    EXPECT_EQ(posts, (std::vector<std::string>{"/getAdv_xml.php", "/getBanner_xml.php", "/getConfig_xml.php",
+                                               "/getDataStore_xml.php"}));
+    const std::vector<std::string> gets = server.paths("GET");
+    for (const Promotion& promotion : kPromotions) {
+        EXPECT_EQ(std::count(gets.begin(), gets.end(), std::string("/") + promotion.path), 1) << promotion.path;
+    }
+
+    // The lists cached at the served version; the pictures saved byte for byte.
+    EXPECT_NE(readFile(dir / "list_adv.xml").find("<check>5</check>"), std::string::npos);
+    EXPECT_NE(readFile(dir / "list_banner.xml").find("<check>5</check>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "list_store_en.xml"));
+    for (const Promotion& promotion : kPromotions) {
+        EXPECT_EQ(readFile(dir / promotion.saved), test::ContentServer::encodePicture(promotion.path, promotion.width))
+            << promotion.saved;
+    }
+
+    // At 0.5 s, 30.5 s and 60.5 s: the three entries in the list's order.
+    const std::vector<std::string> shown = promotionLinks(first.output);
+    ASSERT_EQ(shown.size(), 3u) << first.output;
+    EXPECT_EQ(shown, (std::vector<std::string>{kPromotions[0].link, kPromotions[1].link, kPromotions[2].link}));
+
+    // The same data directory and the same list versions: the lists are asked for again, the pictures
+    // come from the cache, and the rotation goes on.
+    server.clearRequests();
+    const ProgramRun second = runProgram(command, std::chrono::seconds(240));
+    ASSERT_TRUE(second.started);
+    ASSERT_FALSE(second.timedOut) << second.output;
+    ASSERT_EQ(second.exitStatus, 0) << second.output;
+    EXPECT_EQ(server.paths("POST").size(), 4u);
+    for (const std::string& path : server.paths("GET")) {
+        EXPECT_EQ(path.rfind("/pics/", 0), std::string::npos) << "downloaded again: " << path;
+    }
+    const std::vector<std::string> again = promotionLinks(second.output);
+    ASSERT_EQ(again.size(), 3u) << second.output;
+    std::vector<std::string> both = shown;
+    both.insert(both.end(), again.begin(), again.end());
+    expectRotationOrder(both);
+}
+
+} // namespace
