@@ -3,9 +3,10 @@
 //   imagegen <list> <output directory>
 //
 // Each list line is "<file> <width> <height> <red> <green> <blue>" or, for numbered variants,
-// the same with a file name holding "%d" and a last field "<first>-<last>". Blank lines and lines
-// starting with '#' are skipped. A picture is a rounded rectangle of the colour with a darker border;
-// its corners are fully transparent, as real button art has.
+// the same with a file name holding "%d" and a field "<first>-<last>". A line may end with
+// "plain <alpha>": a flat rectangle of the colour at that opacity (backdrops). Blank lines and lines
+// starting with '#' are skipped. Otherwise a picture is a rounded rectangle of the colour with a darker
+// border; its corners are fully transparent, as real button art has.
 #include "Image.h"
 
 #include <algorithm>
@@ -23,12 +24,24 @@ struct Picture {
     int width = 0;
     int height = 0;
     int red = 0, green = 0, blue = 0;
+    bool plain = false;
+    int alpha = 255;
 };
 
 bool writePicture(const std::string& path, const Picture& p) {
     const int radius = std::max(1, std::min(p.width, p.height) / 5);
     const int border = std::max(1, std::min(p.width, p.height) / 25);
     std::vector<uint8_t> rgba(static_cast<std::size_t>(p.width) * p.height * 4, 0);
+    if (p.plain) {
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = static_cast<uint8_t>(p.red);
+            rgba[i + 1] = static_cast<uint8_t>(p.green);
+            rgba[i + 2] = static_cast<uint8_t>(p.blue);
+            rgba[i + 3] = static_cast<uint8_t>(p.alpha);
+        }
+        engine::Image image;
+        return image.initWithRawData(rgba.data(), rgba.size(), p.width, p.height) && image.saveToFile(path);
+    }
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             // Distance outside the rectangle shrunk by the radius: > radius means a cut corner.
@@ -82,12 +95,18 @@ int main(int argc, char** argv) {
         const bool sizesOk = fields && picture.width > 0 && picture.height > 0 && picture.width <= 4096 &&
                              picture.height <= 4096 && std::min({picture.red, picture.green, picture.blue}) >= 0 &&
                              std::max({picture.red, picture.green, picture.blue}) <= 255;
-        fields >> range;
         int first = 0;
         int last = 0;
         const bool numbered = file.find("%d") != std::string::npos;
-        const bool rangeOk = !numbered || std::sscanf(range.c_str(), "%d-%d", &first, &last) == 2;
-        if (!sizesOk || !rangeOk || file.find('/') != std::string::npos || file.find("..") != std::string::npos) {
+        const bool rangeOk = !numbered || ((fields >> range) && std::sscanf(range.c_str(), "%d-%d", &first, &last) == 2);
+        std::string style;
+        bool styleOk = true;
+        if (fields >> style) {
+            styleOk = style == "plain" && static_cast<bool>(fields >> picture.alpha) && picture.alpha >= 0 &&
+                      picture.alpha <= 255;
+            picture.plain = true;
+        }
+        if (!sizesOk || !rangeOk || !styleOk || file.find('/') != std::string::npos || file.find("..") != std::string::npos) {
             std::cerr << "imagegen: " << argv[1] << ":" << lineNumber << ": cannot read '" << line << "'\n";
             ++failures;
             continue;
