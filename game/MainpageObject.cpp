@@ -88,7 +88,12 @@ MainpageObject::~MainpageObject() {
     engine::NotificationCenter& center = engine::NotificationCenter::getInstance();
     center.removeObserver(this, kNotifyKidExpression);
     center.removeObserver(this, kNotifyKidEatFood);
-    dropFoodInFlight();
+    // A food still flying must not call back into this node. It is taken off a running page only:
+    // a page being destroyed is walking its own children, and lets go of the food itself.
+    if (engine::RefPtr<engine::Sprite> food = std::move(m_eatingFood)) {
+        food->stopAllActions();
+        if (food->getParent() && food->getParent()->isRunning()) food->removeFromParent();
+    }
 }
 
 spine::SkeletonAnimation* MainpageObject::getChosenSkeleton() const {

@@ -314,6 +314,30 @@ TEST_F(MainpageObjectTest, ReturnToTheChoiceDuringAFoodFlightStillReturnsAndLets
     EXPECT_EQ(m_owner->calls(), (Calls{"hideUI", "showTitle", "showUIMenu"}));
 }
 
+TEST_F(MainpageObjectTest, KidsRemovedDuringAFoodFlightLeaveNoFoodBehindAndNoCallback) {
+    toPlaying();
+    engine::RefPtr<engine::Sprite> a(food());
+    ASSERT_TRUE(m_owner->pushFoodToEat(a.get()));
+    test::GameOwner::callKidExpression();
+    advance(kEat1Seconds + 0.3f);
+    ASSERT_EQ(a->getParent(), m_owner);
+    m_kids->removeFromParent();
+    m_kids = nullptr;
+    step();
+    EXPECT_EQ(a->getParent(), nullptr);
+    advance(2.f);
+
+    // Kids built again, ending the run with a food in the air: the page goes first.
+    m_kids = MainpageObject::create();
+    ASSERT_NE(m_kids, nullptr);
+    m_kids->setPosition(kKidsX, kKidsY);
+    m_owner->adopt(m_kids, nullptr);
+    toPlaying();
+    ASSERT_TRUE(m_owner->pushFoodToEat(food()));
+    test::GameOwner::callKidExpression();
+    advance(kEat1Seconds + 0.3f);
+}
+
 TEST_F(MainpageObjectTest, MissingSkeletonOfEitherKidGivesNoKids) {
     test::TemporaryDirectory dir;
     test::LogCapture log;
