@@ -116,6 +116,7 @@ TEST_F(EggObjectTest, SevenTapsCrackOnOneTwoFourAndSixAndOpenOnTheSeventh) {
     advance(0.5f);
     EXPECT_TRUE(m_egg->getEggEnabled());
     EXPECT_EQ(m_owner->calls(), (Calls{"loadZuffeto"}));
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"pong.mp3"})) << "the art's own sound event";
     advance(0.6f);
     EXPECT_EQ(m_owner->calls(), (Calls{"loadZuffeto", "showZuffeto"}));
     EXPECT_TRUE(m_egg->animationsRunning());

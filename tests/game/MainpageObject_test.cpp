@@ -37,6 +37,12 @@ constexpr float kFaceSeconds = 1.2f;    // "kid_happy", the face of a script of 
 constexpr float kEat1Seconds = 0.6f;
 constexpr float kChewSeconds = 1.0f;    // "kid_eat2" then "kid_eat3"
 
+int timesPlayed(const std::string& file) {
+    int times = 0;
+    for (const auto& record : engine::AudioEngine::shared().getPlayRecords()) times += record.file == file ? 1 : 0;
+    return times;
+}
+
 bool isBreath(const std::string& animation) {
     return animation == "kid_breath" || animation == "kid_breath2" || animation == "kid_breath3";
 }
@@ -123,6 +129,7 @@ TEST_P(MainpageObjectChoiceTest, IntroThenChoiceThroughTapsOnTheKidsSlots) {
         EXPECT_FALSE(m_kids->expressionRunning());
         EXPECT_TRUE(m_kids->getChoiceMode());
 
+        engine::AudioEngine::shared().clearPlayRecords();
         tapSlot(m_kids->getSkeleton(), row.slot);
         tapSlot(m_kids->getSkeleton(), row.slot);   // again before the choice ends: nothing
         EXPECT_EQ(host().bridge().getTrackedEvents(), (std::vector<Tracked>{{"Main", "Play", row.label, 0}}));
@@ -142,6 +149,7 @@ TEST_P(MainpageObjectChoiceTest, IntroThenChoiceThroughTapsOnTheKidsSlots) {
         EXPECT_TRUE(isBreath(face()));
         EXPECT_EQ(playing(m_kids->getOtherSkeleton(), MainpageObject::kBodyTrack), "intro2_empty");
         EXPECT_EQ(host().bridge().getTrackedEvents().size(), 1u);
+        EXPECT_EQ(timesPlayed("mainpage_kid_yuppy.mp3"), 1) << "the chosen kid cheers (variant 0), once";
     }
 }
 
@@ -150,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(BoyOrGirl, MainpageObjectChoiceTest, ::testing::Bool(),
 
 TEST_F(MainpageObjectTest, PressOnABusyKidIsIgnoredNotQueued) {
     toPlaying();
+    engine::AudioEngine::shared().clearPlayRecords();
     tapBoyHead();
     EXPECT_EQ(face(), "kid_happy");
     EXPECT_TRUE(m_kids->expressionRunning());
@@ -169,9 +178,7 @@ TEST_F(MainpageObjectTest, PressOnABusyKidIsIgnoredNotQueued) {
     postExpression(engine::Node::create());
     EXPECT_FALSE(m_kids->expressionRunning());
     EXPECT_TRUE(isBreath(face()));
-    std::vector<std::string> cheers;
-    for (const auto& record : engine::AudioEngine::shared().getPlayRecords()) cheers.push_back(record.file);
-    EXPECT_NE(std::find(cheers.begin(), cheers.end(), "mainpage_kid_happy.mp3"), cheers.end());
+    EXPECT_EQ(timesPlayed("mainpage_kid_happy.mp3"), 1) << "one face, one sound";
 }
 
 TEST_F(MainpageObjectTest, ExpressionTimerRunsEverySevenAndAHalfSecondsThenFifteenAfterAFace) {
