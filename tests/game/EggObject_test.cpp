@@ -129,6 +129,14 @@ TEST_F(EggObjectTest, SevenTapsCrackOnOneTwoFourAndSixAndOpenOnTheSeventh) {
     for (int track = EggObject::kBasketTrack; track <= EggObject::kShakeTrack; ++track)
         EXPECT_EQ(playing(m_egg->getSkeleton(), track), "") << "track " << track;
     EXPECT_EQ(m_egg->getSkeleton()->findSlot("egg1")->getAttachment(), nullptr) << "the opened egg is gone";
+    m_egg->hideEgg();   // an opened egg: nothing
+    step();
+    EXPECT_FALSE(m_egg->animationsRunning());
+    EXPECT_FALSE(m_egg->getTappable());
+    m_egg->showEgg(nullptr);   // "next": a new egg, without the basket
+    step(2);
+    EXPECT_EQ(playing(m_egg->getSkeleton(), EggObject::kEggInTrack).rfind("egg_in_dopo il primo", 0), 0u);
+    EXPECT_EQ(playing(m_egg->getSkeleton(), EggObject::kBasketTrack), "");
 }
 
 TEST_F(EggObjectTest, TapsWhileAnAnimationRunsAreIgnoredNotCounted) {

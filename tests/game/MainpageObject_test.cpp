@@ -95,7 +95,7 @@ protected:
         engine::Sprite* sprite = engine::Sprite::create();
         sprite->setScale(0.9f);
         m_owner->addChild(sprite);
-        sprite->runAction(engine::MoveBy::create(30.f, engine::Vec2{0.f, 3000.f}));
+        sprite->runAction(engine::MoveBy::create(30.f, engine::Vec2{3000.f, 0.f}));
         return sprite;
     }
 
@@ -230,9 +230,10 @@ TEST_F(MainpageObjectTest, QueuedFoodsAreEatenOneByOneTakingEntryZeroBySwapWithT
     EXPECT_NE(a->getPosition(), flownBefore);
     advance(0.5f);
     EXPECT_TRUE(m_kids->expressionRunning()) << "no face while the food flies";
+    EXPECT_NEAR(a->getPositionX(), destination.x, 0.5f) << "the toy's own flight was stopped";
     advance(0.55f);
     EXPECT_EQ(a->getParent(), nullptr);
-    EXPECT_NEAR(a->getPositionX(), destination.x, 1.f) << "the toy's own flight was stopped";
+    EXPECT_NEAR(a->getPositionX(), destination.x, 1.f);
     EXPECT_NEAR(a->getPositionY(), destination.y, 1.f);
     EXPECT_NEAR(a->getScale(), 0.33f * 0.9f, 1e-4f);
     EXPECT_EQ(a->getReferenceCount(), 1u) << "the page and the queue let go";
