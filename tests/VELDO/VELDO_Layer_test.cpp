@@ -209,7 +209,7 @@ TEST_F(VELDO_LayerTest, SecondsChooseBetweenAnOkBoxAndATimedBox) {
 }
 
 TEST_F(VELDO_LayerTest, CloseLayerRemovesTheOwnerWhenTheBoxStartsClosing) {
-    CountingLayer* layer = addLayer();
+    engine::RefPtr<CountingLayer> layer = addLayer();
     layer->showMessageBox("bye", 0, nullptr, true);
     advance(1.f);
     tapButton(layer->getmbox()->getYesButton());

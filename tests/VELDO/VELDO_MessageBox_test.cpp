@@ -110,6 +110,7 @@ protected:
         box->setTimeoutSelector(m_owner, &Owner::onTimeout);
         box->setClosePanelSelector(m_owner, &Owner::onClose);
         m_owner->addChild(box, VELDO_MessageBox::kZOrder);
+        m_kept.emplace_back(box);   // so that a test may still ask a box that left whether it is shown
         return box;
     }
     VELDO_MessageBox* addYesNoBox() {
@@ -130,6 +131,7 @@ protected:
     engine::Scene* m_scene = nullptr;
     Owner* m_owner = nullptr;
     Log m_log;
+    std::vector<engine::RefPtr<VELDO_MessageBox>> m_kept;
 };
 
 TEST_F(VELDO_MessageBoxTest, BackKeyGoesToTheBoxAndComesBackWhenItLeaves) {
@@ -174,15 +176,15 @@ TEST_F(VELDO_MessageBoxTest, BoxOpenedByTheBackKeyIgnoresThatSameRelease) {
 }
 
 TEST_F(VELDO_MessageBoxTest, BackKeyReachesOnlyTheBoxThatHoldsIt) {
-    LoggingBox* box = LoggingBox::create(&m_log);
+    engine::RefPtr<LoggingBox> box = LoggingBox::create(&m_log);
     ASSERT_NE(box, nullptr);
-    m_owner->addChild(box, VELDO_MessageBox::kZOrder);
+    m_owner->addChild(box.get(), VELDO_MessageBox::kZOrder);
     back();
     EXPECT_EQ(takeLog(), (Log{"box back"}));   // Back with manageKeyBack false: nothing more
     advance(2.f);
     back();
     EXPECT_EQ(takeLog(), (Log{"box back"}));
-    EXPECT_TRUE(shown(box));
+    EXPECT_TRUE(shown(box.get()));
 }
 
 TEST_F(VELDO_MessageBoxTest, ButtonsAnswerRealTapsThenCloseOnce) {
@@ -203,7 +205,6 @@ TEST_F(VELDO_MessageBoxTest, ButtonsAnswerRealTapsThenCloseOnce) {
                                                                             "btnok.png", "btncancel.png")
                                                  : VELDO_MessageBox::create("Done", "popupmessage.png", 40,
                                                                             "btnok.png", nullptr));
-        engine::RefPtr<VELDO_MessageBox> keep(box);
         advance(1.f);
         VELDO_Button* button = row.tapYes ? box->getYesButton() : box->getNoButton();
         tapButton(button);
@@ -303,7 +304,6 @@ TEST_F(VELDO_MessageBoxTest, PanelSlidesInAndOutWithItsEasings) {
     EXPECT_EQ(box->getPanelNode()->getNumberOfRunningActions(), 0u);
 
     tapButton(box->getYesButton());
-    engine::RefPtr<VELDO_MessageBox> keep(box);
     advance(0.25f);
     EXPECT_TRUE(shown(box));   // 0.3 s of slide
     advance(0.1f);
@@ -326,7 +326,6 @@ TEST_F(VELDO_MessageBoxTest, DelaysCloseOrShowTheFollowUpText) {
 
     // Follow-up text without OK: timeout and new text at 3 s with a bounce, closed 4 s later.
     VELDO_MessageBox* follow = addTimedBox();
-    engine::RefPtr<VELDO_MessageBox> keepFollow(follow);
     follow->setAutoCloseDelay(3, "Then this", false);
     advance(2.9f);
     EXPECT_TRUE(takeLog().empty());
