@@ -326,7 +326,8 @@ TEST_F(VELDO_MessageBoxTest, DelaysCloseOrShowTheFollowUpText) {
 
     // Follow-up text without OK: timeout and new text at 3 s with a bounce, closed 4 s later.
     VELDO_MessageBox* follow = addTimedBox();
-    follow->setAutoCloseDelay(3, "Then this", false);
+    // The text is read 3 s later: the box keeps its own copy of a caller's temporary.
+    follow->setAutoCloseDelay(3, std::string("Then this").c_str(), false);
     advance(2.9f);
     EXPECT_TRUE(takeLog().empty());
     advance(0.1f + 1.f / 60.f);
@@ -352,6 +353,18 @@ TEST_F(VELDO_MessageBoxTest, DelaysCloseOrShowTheFollowUpText) {
     EXPECT_TRUE(shown(ok));
     tapButton(ok->getYesButton());
     EXPECT_EQ(takeLog(), (Log{"yes", "close (shown)"}));
+}
+
+TEST_F(VELDO_MessageBoxTest, TimedBoxClosedByTheBackKeyClosesOnce) {
+    VELDO_MessageBox* box = addTimedBox();
+    box->setManageKeyBack(true);
+    box->setAutoCloseDelay(3, nullptr, false);
+    advance(2.85f);
+    back();   // the delay runs out while the box slides away
+    EXPECT_EQ(takeLog(), (Log{"no", "close (shown)"}));
+    advance(1.f);
+    EXPECT_TRUE(takeLog().empty());
+    EXPECT_FALSE(shown(box));
 }
 
 TEST_F(VELDO_MessageBoxTest, MissingPicturesGiveNoBox) {
