@@ -2,6 +2,7 @@
 
 #include "Ref.h"
 
+#include <memory>
 #include <string>
 
 /// The base of one state of a toy's state machine (`ToyStateMachine`). Each toy names its own
@@ -25,6 +26,12 @@ public:
     /// The class name without the toy's prefix ("IdleState").
     [[nodiscard]] virtual std::string getKeyword() const = 0;
 
+    /// Expires when this state is freed; `ToyStateHandle` reads it.
+    [[nodiscard]] std::weak_ptr<void> getLifetime() const { return m_lifetime; }
+
 protected:
     ToyState() = default;
+
+private:
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
 };

@@ -5,6 +5,7 @@
 // countdown. Every state logs its calls and counts itself alive.
 
 #include "ToyState.h"
+#include "ToyStateHandle.h"
 #include "ToyStateMachine.h"
 #include "VELDO_SkeletonNode.h"
 
@@ -60,6 +61,7 @@ public:
 
     std::vector<std::string> m_log;
     bool m_wakeAtOnce = false;   // the sleep state sends a touch from its own enter
+    bool m_sleepAfterMove = false;   // the end of "move" leads to sleep instead of idle
 
 private:
     ToyStateMachine<TestToy, TestState> m_fsm;
@@ -94,12 +96,12 @@ public:
         spine::TrackEntry* entry = toy.getSkeleton()->setAnimation(0, "move", false);
         if (!entry) return;
         m_busy = true;
-        // The callback keeps its state alive: it clears the flag after the toy has moved on.
-        engine::RefPtr<TestState> self(this);
+        // The flag is cleared after the toy has moved on, so only while this state still exists.
+        ToyStateHandle<TestState> self(this);
         TestToy* owner = &toy;   // the skeleton, and this callback, belong to the toy
         toy.getSkeleton()->setTrackCompleteListener(entry, [self, owner](spine::TrackEntry&) {
             owner->handleInput(TestToy::kFinished);
-            self->m_busy = false;
+            if (TestState* state = self.get()) state->m_busy = false;
         });
     }
     void exit(TestToy& toy) override { toy.m_log.push_back("MoveState exit"); }
@@ -124,7 +126,8 @@ inline TestState* TestIdleState::handleInput(TestToy&, int input) {
     return nullptr;
 }
 
-inline TestState* TestMoveState::handleInput(TestToy&, int input) {
+inline TestState* TestMoveState::handleInput(TestToy& toy, int input) {
+    if (input == TestToy::kFinished && toy.m_sleepAfterMove) return new TestSleepState();
     if (input == TestToy::kFinished) return new TestIdleState(TestToy::kIdleFrames);
     return nullptr;   // touches while moving are dropped
 }

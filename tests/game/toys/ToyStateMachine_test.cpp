@@ -140,6 +140,23 @@ TEST_F(ToyStateMachineTest, StateReplacedTwiceFromItsOwnUpdateStillReadsItsField
     EXPECT_EQ(TestState::s_alive, 2);   // the first idle is gone once its update has returned
 }
 
+TEST_F(ToyStateMachineTest, CompletionCallbackLeavesAStateFreedByItsOwnInputAlone) {
+    // The end of "move" goes to sleep, whose enter wakes at once: move -> sleep -> idle inside the
+    // callback, which frees the move state before the callback would clear its busy flag.
+    m_toy->m_sleepAfterMove = true;
+    m_toy->m_wakeAtOnce = true;
+    m_toy->startFSM();
+    tap(kHeadX, kHeadY);
+    ASSERT_EQ(keyword(), "MoveState");
+    (void)takeLog();
+    advance(1.1f);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"input 0", "MoveState exit", "SleepState enter", "input 1",
+                                                   "SleepState exit", "IdleState enter"}));
+    EXPECT_EQ(keyword(), "IdleState");
+    EXPECT_EQ(TestState::s_alive, 2) << "the move state is freed although its animation entry stays";
+    EXPECT_NE(m_toy->getSkeleton()->getCurrent(0), nullptr);
+}
+
 TEST_F(ToyStateMachineTest, SecondStartIsRefused) {
     m_toy->startFSM();
     TestState* first = m_toy->getState();
