@@ -31,8 +31,9 @@ public:
     using VELDO_TouchObject::initWithFile;
     using VELDO_TouchObject::initWithSpriteFrame;
     /// The background from the file and the tick as a child at the origin; false when the background fails.
-    [[nodiscard]] virtual bool initWithFile(const std::string& imageFile, const std::string& tickFile);
-    [[nodiscard]] virtual bool initWithSpriteFrame(engine::SpriteFrame* frame, engine::SpriteFrame* tickFrame);
+    /// Not virtual: the box adds only its four accessors to the touch object's virtual operations.
+    [[nodiscard]] bool initWithFile(const std::string& imageFile, const std::string& tickFile);
+    [[nodiscard]] bool initWithSpriteFrame(engine::SpriteFrame* frame, engine::SpriteFrame* tickFrame);
 
     /// The press: the tap sound, the state flipped, the tick shown exactly when checked.
     void eventPressedInternal(engine::Touch* touch) override;
