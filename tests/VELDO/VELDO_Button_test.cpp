@@ -2,6 +2,7 @@
 
 #include "AudioEngine.h"
 #include "Device.h"
+#include "PlayedSounds.h"
 #include "HostFixture.h"
 #include "Scene.h"
 #include "TestImages.h"
@@ -45,12 +46,7 @@ protected:
     VELDO_Button* addButton(float scale = 1.f) { return add(VELDO_Button::create(m_normal), scale, scale); }
 
     // Files played since the last call.
-    static std::vector<std::string> sounds() {
-        std::vector<std::string> files;
-        for (const auto& record : engine::AudioEngine::shared().getPlayRecords()) files.push_back(record.file);
-        engine::AudioEngine::shared().clearPlayRecords();
-        return files;
-    }
+    static std::vector<std::string> sounds() { return test::takePlayedSounds(); }
     void pressCentre() { press(kCx, kCy); }
     void releaseCentre() { release(kCx, kCy); }
 

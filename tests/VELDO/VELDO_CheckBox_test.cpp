@@ -1,6 +1,7 @@
 #include "VELDO_CheckBox.h"
 
 #include "AudioEngine.h"
+#include "PlayedSounds.h"
 #include "HostFixture.h"
 #include "LogCapture.h"
 #include "Scene.h"
@@ -52,12 +53,7 @@ protected:
     }
     VELDO_CheckBox* addBox(bool checked) { return add(VELDO_CheckBox::create(m_background, m_tick, checked)); }
     void tapBox() { tap(kCx, kCy); }
-    static std::vector<std::string> sounds() {
-        std::vector<std::string> files;
-        for (const auto& record : engine::AudioEngine::shared().getPlayRecords()) files.push_back(record.file);
-        engine::AudioEngine::shared().clearPlayRecords();
-        return files;
-    }
+    static std::vector<std::string> sounds() { return test::takePlayedSounds(); }
     static bool tickShown(const VELDO_CheckBox* box) { return box->getImageCheck() && box->getImageCheck()->isVisible(); }
 
     engine::Scene* m_scene = nullptr;

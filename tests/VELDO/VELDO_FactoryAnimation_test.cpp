@@ -5,6 +5,7 @@
 #include "ActionInstant.h"
 #include "ActionInterval.h"
 #include "AudioEngine.h"
+#include "PlayedSounds.h"
 #include "HostFixture.h"
 #include "Random.h"
 #include "Scene.h"
@@ -78,12 +79,7 @@ protected:
             return value;
         });
     }
-    static std::vector<std::string> sounds() {
-        std::vector<std::string> files;
-        for (const auto& record : engine::AudioEngine::shared().getPlayRecords()) files.push_back(record.file);
-        engine::AudioEngine::shared().clearPlayRecords();
-        return files;
-    }
+    static std::vector<std::string> sounds() { return test::takePlayedSounds(); }
 
     engine::Scene* m_scene = nullptr;
 };

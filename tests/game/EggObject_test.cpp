@@ -5,6 +5,7 @@
 #include "AudioEngine.h"
 #include "DesktopBridge.h"
 #include "FileUtils.h"
+#include "PlayedSounds.h"
 #include "HostFixture.h"
 #include "LogCapture.h"
 #include "Random.h"
@@ -55,12 +56,7 @@ protected:
         const engine::Vec2 at = test::slotCentre(m_egg, m_egg->getSkeleton(), "egg1");
         tap(at.x, at.y);
     }
-    [[nodiscard]] static std::vector<std::string> soundsPlayed() {
-        std::vector<std::string> files;
-        for (const auto& record : engine::AudioEngine::shared().getPlayRecords()) files.push_back(record.file);
-        engine::AudioEngine::shared().clearPlayRecords();
-        return files;
-    }
+    [[nodiscard]] static std::vector<std::string> soundsPlayed() { return test::takePlayedSounds(); }
     [[nodiscard]] int haptics() const {
         const auto calls = host().bridge().getCalls();
         return static_cast<int>(std::count(calls.begin(), calls.end(), "impactFeedBack 2"));
