@@ -11,6 +11,9 @@
 #ifndef PIMBORA_ANALYTICS_ID_SCRIPT_URL
 #error "PIMBORA_ANALYTICS_ID_SCRIPT_URL is set by the build"
 #endif
+#ifndef PIMBORA_SIMPLIFIED_GATE_CODE
+#error "PIMBORA_SIMPLIFIED_GATE_CODE is set by the build"
+#endif
 
 namespace {
 
@@ -55,4 +58,15 @@ std::string VELDO_BuildSettings::analyticsIdScriptUrl() {
 void VELDO_BuildSettings::setAnalyticsIdScriptUrl(const std::string& url) {
     std::lock_guard lock(addresses().mutex);
     addresses().analyticsIdScriptUrl = url;
+}
+
+int VELDO_BuildSettings::simplifiedGateCode() {
+    // Given as text so that a code with a leading zero is not read as octal; the build checks the digits.
+    static const int value = [] {
+        int code = 0;
+        for (const char* digit = PIMBORA_SIMPLIFIED_GATE_CODE; *digit >= '0' && *digit <= '9'; ++digit)
+            code = code * 10 + (*digit - '0');
+        return code;
+    }();
+    return value;
 }

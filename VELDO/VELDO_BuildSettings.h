@@ -21,4 +21,8 @@ public:
     /// (PIMBORA_ANALYTICS_ID_SCRIPT_URL), ending in "/".
     [[nodiscard]] static std::string analyticsIdScriptUrl();
     static void setAnalyticsIdScriptUrl(const std::string& url);
+
+    /// The six-digit code (PIMBORA_SIMPLIFIED_GATE_CODE) that the remote configuration's code must equal
+    /// for a caller that allows it to get the simplified parental gate.
+    [[nodiscard]] static int simplifiedGateCode();
 };
