@@ -6,6 +6,7 @@
 #include "VELDO_KidsControlPopUp.h"
 #include "VELDO_LabelTTF.h"
 
+#include "LoggingOwnerLayer.h"
 #include "RemoteContentTest.h"
 
 #include "HttpResponse.h"
@@ -20,7 +21,6 @@
 
 namespace kids_control_test {
 
-using KeyCode = VELDO_Layer::KeyCode;
 using Log = std::vector<std::string>;
 
 constexpr float kCx = 640.f;   // the fixture's 1280 × 720 window
@@ -29,30 +29,7 @@ constexpr float kEntry = 1.0f;
 constexpr float kNormalShake = 3 * 0.16f + 0.1f;
 constexpr float kSimplifiedShake = 0.16f + 0.1f;
 
-// The page under the gate: its Back keys and the gated button's callbacks.
-class Owner : public VELDO_Layer {
-public:
-    static Owner* create(Log* log) {
-        auto* owner = new Owner();
-        owner->m_log = log;
-        if (!owner->init()) {
-            delete owner;
-            return nullptr;
-        }
-        owner->autorelease();
-        return owner;
-    }
-    void onKeyReleased(KeyCode code, engine::Event*) override {
-        if (code == KeyCode::Back) m_log->push_back("owner back");
-    }
-    void onUnlocked(engine::Ref*) { m_log->push_back("unlocked"); }
-    void onClosed(engine::Ref*) { m_log->push_back("closed"); }
-    void onPreOpen(engine::Ref*) { m_log->push_back("pre-open"); }
-    void onDirect(engine::Ref*) { m_log->push_back("direct"); }
-
-private:
-    Log* m_log = nullptr;
-};
+using Owner = test::LoggingOwnerLayer;
 
 class VELDO_KidsControlTest : public test::RemoteContentTest {
 protected:

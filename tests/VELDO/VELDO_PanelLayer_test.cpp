@@ -5,6 +5,7 @@
 
 #include "AudioEngine.h"
 #include "HostFixture.h"
+#include "LoggingOwnerLayer.h"
 #include "Scene.h"
 #include "Sprite.h"
 #include "UserDefault.h"
@@ -22,28 +23,7 @@ using Log = std::vector<std::string>;
 constexpr float kCx = 640.f;   // the fixture's 1280 × 720 window
 constexpr float kCy = 360.f;
 
-// The layer the panels are added to: logs the Back keys and selectors reaching it.
-class Owner : public VELDO_Layer {
-public:
-    static Owner* create(Log* log) {
-        auto* owner = new Owner();
-        owner->m_log = log;
-        if (!owner->init()) {
-            delete owner;
-            return nullptr;
-        }
-        owner->autorelease();
-        return owner;
-    }
-    void onKeyReleased(KeyCode code, engine::Event*) override {
-        if (code == KeyCode::Back) m_log->push_back("owner back");
-    }
-    void onClose(engine::Ref*) { m_log->push_back("closed"); }
-    void onButton(engine::Ref*) { m_log->push_back("button"); }
-
-private:
-    Log* m_log = nullptr;
-};
+using Owner = test::LoggingOwnerLayer;
 
 // The smallest real panel: a picture as its content, and a log of the Back keys it hears.
 class TestPanel : public VELDO_PanelLayer {
@@ -96,7 +76,7 @@ protected:
         TestPanel* panel = TestPanel::create(&m_log, name);
         EXPECT_NE(panel, nullptr);
         panel->setTurnDownVolume(duck);
-        panel->setClosePanelSelector(m_owner, &Owner::onClose);
+        panel->setClosePanelSelector(m_owner, &Owner::onClosed);
         m_kept.emplace_back(panel);
         parent->addChild(panel, 93);
         return panel;
