@@ -6,6 +6,7 @@
 #include "AudioEngine.h"
 #include "HostFixture.h"
 #include "LoggingOwnerLayer.h"
+#include "PlayedSounds.h"
 #include "Scene.h"
 #include "Sprite.h"
 #include "UserDefault.h"
@@ -89,7 +90,9 @@ protected:
 };
 
 TEST_F(VELDO_PanelLayerTest, SlidesInOverTheBackdropTakesTheBackKeyAndGivesItBackWhenClosed) {
+    (void)test::takePlayedSounds();
     TestPanel* panel = open(m_owner, "panel");
+    EXPECT_EQ(test::takePlayedSounds(), std::vector<std::string>{"boing.mp3"});
     engine::Node* content = panel->getPanelNode();
     EXPECT_FLOAT_EQ(content->getPositionY(), -720.f);   // waits below the screen
     EXPECT_EQ(panel->getBckGray()->getOpacity(), 0);
@@ -109,6 +112,7 @@ TEST_F(VELDO_PanelLayerTest, SlidesInOverTheBackdropTakesTheBackKeyAndGivesItBac
     EXPECT_TRUE(panel->isClosing());
     back();
     EXPECT_EQ(m_log, (Log{"panel back"}));
+    EXPECT_EQ(test::takePlayedSounds(), std::vector<std::string>{"boing.mp3"});
     advance(0.2f);
     EXPECT_EQ(panel->getParent(), m_owner);   // still sliding out (0.3 s)
     advance(0.15f);
@@ -131,6 +135,18 @@ TEST_F(VELDO_PanelLayerTest, BackClosesOnlyTheTopPanelAndThePanelBelowAnswersAga
     advance(0.5f);
     back();
     EXPECT_EQ(m_log, (Log{"upper back", "closed", "lower back", "closed", "owner back"}));
+}
+
+TEST_F(VELDO_PanelLayerTest, WithTheEntryAnimationOffTheContentWaitsBelowTheScreen) {
+    TestPanel* panel = TestPanel::create(&m_log, "panel");
+    ASSERT_NE(panel, nullptr);
+    panel->setEnablePanelAnimationOnEnter(false);
+    m_owner->addChild(panel);
+    advance(1.5f);
+    EXPECT_FLOAT_EQ(panel->getPanelNode()->getPositionY(), -720.f);
+    EXPECT_EQ(panel->getBckGray()->getOpacity(), 0);
+    back();   // still the top panel for the Back key
+    EXPECT_EQ(m_log, (Log{"panel back"}));
 }
 
 TEST_F(VELDO_PanelLayerTest, WithoutManagingTheKeyOnExitTheLayerBelowStaysDeaf) {
