@@ -49,4 +49,16 @@ TEST_F(VELDO_KidsControlButton2Test, AButtonReleasedByItsOwnerWhileTheGateIsOpen
     EXPECT_EQ(m_log, (Log{"unlocked", "closed"}));
 }
 
+TEST_F(VELDO_KidsControlButton2Test, APassedGateLeavesTheBackKeyOffWhenTheButtonAsksForIt) {
+    // The owner opens its next panel from the gated action, and that panel takes the key.
+    m_button->setEnabledManageKeyBackOnExit(false);
+    scriptRand({1, 2});
+    openGate();
+    advance(kEntry);
+    tapNumber(5);
+    advance(0.5f);
+    back();
+    EXPECT_EQ(m_log, (Log{"unlocked", "closed"}));
+}
+
 } // namespace
