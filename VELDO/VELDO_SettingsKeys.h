@@ -59,3 +59,19 @@ inline constexpr int TRACK_VOLUME_DEFAULT = -1;
 inline constexpr const char* DOMAIN_SCRIPT = "UDEF_DOMAIN_SCRIPT";
 
 } // namespace VELDO_SettingsKeys
+
+/// Keys of the engine's settings store that time the popups (integers in whole minutes since the Unix
+/// epoch, and action counters); written at launch, by the popup scheduler, the page base and the
+/// rate buttons.
+namespace VELDO_SettingsKeys {
+
+inline constexpr const char* TIME_LAST_POPUP = "TIME_LAST_POPUP";
+inline constexpr const char* ID_NEXT_POPUP = "ID_NEXT_POPUP";
+inline constexpr const char* MINUTES_NEXT_POPUP_VOTE = "MINUTES_NEXT_POPUP_VOTE";
+inline constexpr const char* MINUTES_NEXT_POPUP_PROMO = "MINUTES_NEXT_POPUP_PROMO";
+inline constexpr const char* ACTIONS_GAME_LEFT_SESSION = "ACTIONS_GAME_LEFT_SESSION";
+inline constexpr const char* ACTIONS_GAME_LEFT_TOTAL = "ACTIONS_GAME_LEFT_TOTAL";
+/// The user went to the store's review page from the rate popup (bool, default false).
+inline constexpr const char* ISVOTED = "ISVOTED";
+
+} // namespace VELDO_SettingsKeys
