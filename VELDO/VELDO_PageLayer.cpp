@@ -42,8 +42,6 @@ constexpr int kVotePopupSize = 60;
 constexpr int kPromoBoxSize = 80;
 constexpr int kMinutesNextVote = 10080;        // 7 days
 constexpr int kMinutesNextVoteAfterVote = 40320; // 28 days
-constexpr int kSessionActions = 2;
-constexpr int kTotalActions = 8;
 
 // The window's aspect band with its curtain suffix and the reference screen the picture was made for.
 struct AspectBand {
@@ -289,8 +287,8 @@ void VELDO_PageLayer::closePopupVote(engine::Ref*) {
     const int now = engine::Clock::minutesSinceEpoch();
     const bool voted = store.getBoolForKey(ISVOTED, false);
     store.setIntegerForKey(TIME_LAST_POPUP, now);
-    store.setIntegerForKey(ACTIONS_GAME_LEFT_TOTAL, kTotalActions);
-    store.setIntegerForKey(ACTIONS_GAME_LEFT_SESSION, kSessionActions);
+    store.setIntegerForKey(ACTIONS_GAME_LEFT_TOTAL, VELDO_PopupManager::kTotalActions);
+    store.setIntegerForKey(ACTIONS_GAME_LEFT_SESSION, VELDO_PopupManager::kSessionActions);
     store.setIntegerForKey(MINUTES_NEXT_POPUP_VOTE, now + kMinutesNextVote);
     if (voted) store.setIntegerForKey(MINUTES_NEXT_POPUP_VOTE, now + kMinutesNextVoteAfterVote);
     store.flush();

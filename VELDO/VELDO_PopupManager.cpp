@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kSessionActions = 2;
-constexpr int kTotalActions = 8;
 constexpr int kMinutesBetweenPopups = 1440;   // a whole day must pass: "now <= last + 1440" waits
 constexpr int kRatingPopupId = 0;
 

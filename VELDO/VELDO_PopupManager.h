@@ -7,6 +7,10 @@
 /// Usage: `VELDO_PopupManager::sharedInstance()->actionEvent();`
 class VELDO_PopupManager {
 public:
+    /// The action counters after a popup (and their defaults when counting).
+    static constexpr int kSessionActions = 2;
+    static constexpr int kTotalActions = 8;
+
     [[nodiscard]] static VELDO_PopupManager* sharedInstance();   ///< made on first use, never destroyed
 
     /// Counts one action: both action counters go down by one (below zero freely) and are flushed.
