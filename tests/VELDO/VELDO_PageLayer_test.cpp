@@ -2,6 +2,9 @@
 
 #include "PageTestSupport.h"
 
+#include "VELDO_AdvManager.h"
+#include "VELDO_Banner.h"
+#include "VELDO_BuildSettings.h"
 #include "VELDO_GameManager.h"
 #include "VELDO_SettingsKeys.h"
 
@@ -9,6 +12,8 @@
 #include "DesktopBridge.h"
 #include "Director.h"
 #include "EventDispatcher.h"
+#include "FileUtils.h"
+#include "Image.h"
 #include "HostFixture.h"
 #include "NotificationCenter.h"
 #include "Random.h"
@@ -19,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -28,6 +36,8 @@ using pagetest::TestPage;
 using pagetest::log;
 using pagetest::pageOf;
 
+constexpr int kNow = 29000000;   // minutes since the epoch
+
 class VELDO_PageLayerTest : public test::HostFixture {
 protected:
     void SetUp() override {
@@ -35,6 +45,7 @@ protected:
         VELDO_GameManager::installSharedInstance(new TestGameManager());
     }
     void TearDown() override {
+        VELDO_AdvManager::sharedInstance()->setCurrentBanner(nullptr);
         test::HostFixture::TearDown();
         VELDO_GameManager::installSharedInstance(nullptr);
     }
@@ -315,6 +326,88 @@ TEST_F(VELDO_PageLayerTest, RatePopupVariantFollowsTheRandomBit) {
         EXPECT_EQ(log().votePopups.back().second, "popup_voto_img" + number + ".png");
     }
     EXPECT_NE(page->getChildByTag(VELDO_PageLayer::kVotePopupTag), nullptr);
+}
+
+TEST_F(VELDO_PageLayerTest, PromotionBannerShowsOnlyWhenItsRulesAllow) {
+    struct Case {
+        const char* name;
+        int repeatHours;
+        bool showed, clicked, disabled;
+        int nextPromo;
+        const char* bannerName;   // null: another app's
+        bool discount;
+        bool cached, corrupt;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"due", 0, false, false, false, kNow, nullptr, false, true, false, true},
+        {"shown once, no repeat", 0, true, false, false, 0, nullptr, false, true, false, false},
+        {"shown once, repeats", 3, true, false, false, kNow, nullptr, false, true, false, true},
+        {"repeat not yet due", 3, true, false, false, kNow + 1, nullptr, false, true, false, false},
+        {"clicked", 3, false, true, false, 0, nullptr, false, true, false, false},
+        {"disabled", 3, false, false, true, 0, nullptr, false, true, false, false},
+        {"own app on discount", 0, false, false, false, 0, "own", true, true, false, false},
+        {"own app without discount", 0, false, false, false, 0, "own", false, true, false, true},
+        {"picture not cached", 0, false, false, false, 0, nullptr, false, false, false, false},
+        {"picture corrupt", 0, false, false, false, 0, nullptr, false, true, true, false},
+    };
+    using namespace VELDO_SettingsKeys;
+    engine::Clock::setFixedMinutesSinceEpoch(kNow);
+    auto& ud = engine::UserDefault::getInstance();
+    TestPage* page = startPage(false);
+    ASSERT_NE(page, nullptr);
+    const std::string writable = engine::FileUtils::getInstance().getWritablePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.bannerName ? VELDO_BuildSettings::appPackageId() : "com.other.app";
+        auto banner = std::make_shared<VELDO_Banner>(1, name.c_str(), "http://127.0.0.1/b.png", "http://127.0.0.1/p.png",
+                                                     "", "", "", c.repeatHours, 0, c.discount ? 1 : 0);
+        const std::string path = writable + banner->getFileName();
+        std::remove(path.c_str());
+        if (c.cached) {
+            engine::Image image;
+            const std::vector<std::uint8_t> pixels(2 * 2 * 4, 90);
+            ASSERT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 2, 2));
+            ASSERT_TRUE(image.saveToFile(path));
+            if (c.corrupt) {
+                ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile("not a picture", path));
+            }
+        }
+        VELDO_AdvManager::sharedInstance()->setCurrentBanner(banner);
+        ud.setBoolForKey(BANNER_SHOWED, c.showed);
+        ud.setBoolForKey(BANNER_CLICKED, c.clicked);
+        ud.setBoolForKey(BANNER_DISABLED, c.disabled);
+        ud.setIntegerForKey(MINUTES_NEXT_POPUP_PROMO, c.nextPromo);
+        host().bridge().clearRecords();
+        log().promoBoxes.clear();
+
+        EXPECT_EQ(page->showPopupPromoBanner(), c.shown);
+        EXPECT_EQ(log().promoBoxes.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(log().promoBoxes.back(), path);
+            EXPECT_TRUE(ud.getBoolForKey(BANNER_SHOWED));
+            const auto events = host().bridge().getTrackedEvents();
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0], (DesktopBridge::TrackedEvent{"Banner", "View", name, 0}));
+        }
+    }
+    VELDO_AdvManager::sharedInstance()->setCurrentBanner(nullptr);
+    EXPECT_FALSE(page->showPopupPromoBanner());
+}
+
+TEST_F(VELDO_PageLayerTest, SiteAndInfoLayerNeedTheirSettingAndClass) {
+    TestPage* page = startPage(false);
+    ASSERT_NE(page, nullptr);
+    page->openOrvendiAppSite();   // no address set: nothing opened
+    page->showInfoLayer();        // no info layer can be made: nothing added
+    EXPECT_EQ(page->getChildByTag(VELDO_PageLayer::kInfoLayerTag), nullptr);
+    VELDO_PageLayer::setMakerSiteUrl("https://example.invalid/site");
+    page->openOrvendiAppSite();
+    VELDO_PageLayer::setMakerSiteUrl("");
+    const auto calls = host().bridge().getCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(calls.back().find("https://example.invalid/site?appid="), std::string::npos) << calls.back();
+    EXPECT_NE(calls.back().find("&source=main"), std::string::npos) << calls.back();
 }
 
 } // namespace

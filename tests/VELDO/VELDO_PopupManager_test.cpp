@@ -6,7 +6,6 @@
 #include "VELDO_AdvManager.h"
 #include "VELDO_Banner.h"
 #include "VELDO_Bridge.h"
-#include "VELDO_BuildSettings.h"
 #include "VELDO_GameManager.h"
 #include "VELDO_SettingsKeys.h"
 
@@ -22,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,70 +199,6 @@ TEST_F(VELDO_PopupManagerTest, ActionCountersStartFromTheirDefaultsAndGoBelowZer
     for (int i = 0; i < 9; ++i) scheduler->actionEvent();
     EXPECT_EQ(store().getIntegerForKey(ACTIONS_GAME_LEFT_SESSION), -8);
     EXPECT_EQ(store().getIntegerForKey(ACTIONS_GAME_LEFT_TOTAL), -2);
-}
-
-TEST_F(VELDO_PopupManagerTest, PromotionBannerShowsOnlyWhenItsRulesAllow) {
-    struct Case {
-        const char* name;
-        int repeatHours;
-        bool showed, clicked, disabled;
-        int nextPromo;
-        const char* bannerName;   // null: another app's
-        bool discount;
-        bool cached, corrupt;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"due", 0, false, false, false, kNow, nullptr, false, true, false, true},
-        {"shown once, no repeat", 0, true, false, false, 0, nullptr, false, true, false, false},
-        {"shown once, repeats", 3, true, false, false, kNow, nullptr, false, true, false, true},
-        {"repeat not yet due", 3, true, false, false, kNow + 1, nullptr, false, true, false, false},
-        {"clicked", 3, false, true, false, 0, nullptr, false, true, false, false},
-        {"disabled", 3, false, false, true, 0, nullptr, false, true, false, false},
-        {"own app on discount", 0, false, false, false, 0, "own", true, true, false, false},
-        {"own app without discount", 0, false, false, false, 0, "own", false, true, false, true},
-        {"picture not cached", 0, false, false, false, 0, nullptr, false, false, false, false},
-        {"picture corrupt", 0, false, false, false, 0, nullptr, false, true, true, false},
-    };
-    TestPage* page = startPage();
-    ASSERT_NE(page, nullptr);
-    const std::string writable = engine::FileUtils::getInstance().getWritablePath();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string name = c.bannerName ? VELDO_BuildSettings::appPackageId() : "com.other.app";
-        auto banner = std::make_shared<VELDO_Banner>(1, name.c_str(), "http://127.0.0.1/b.png", "http://127.0.0.1/p.png",
-                                                     "", "", "", c.repeatHours, 0, c.discount ? 1 : 0);
-        const std::string path = writable + banner->getFileName();
-        std::remove(path.c_str());
-        if (c.cached) {
-            engine::Image image;
-            const std::vector<std::uint8_t> pixels(2 * 2 * 4, 90);
-            ASSERT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 2, 2));
-            ASSERT_TRUE(image.saveToFile(path));
-            if (c.corrupt) {
-                ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile("not a picture", path));
-            }
-        }
-        VELDO_AdvManager::sharedInstance()->setCurrentBanner(banner);
-        store().setBoolForKey(BANNER_SHOWED, c.showed);
-        store().setBoolForKey(BANNER_CLICKED, c.clicked);
-        store().setBoolForKey(BANNER_DISABLED, c.disabled);
-        store().setIntegerForKey(MINUTES_NEXT_POPUP_PROMO, c.nextPromo);
-        m_bridge->clearRecords();
-        log().promoBoxes.clear();
-
-        EXPECT_EQ(page->showPopupPromoBanner(), c.shown);
-        EXPECT_EQ(log().promoBoxes.size(), c.shown ? 1u : 0u);
-        if (c.shown) {
-            EXPECT_EQ(log().promoBoxes.back(), path);
-            EXPECT_TRUE(store().getBoolForKey(BANNER_SHOWED));
-            const auto events = m_bridge->getTrackedEvents();
-            ASSERT_EQ(events.size(), 1u);
-            EXPECT_EQ(events[0], (DesktopBridge::TrackedEvent{"Banner", "View", name, 0}));
-        }
-    }
-    VELDO_AdvManager::sharedInstance()->setCurrentBanner(nullptr);
-    EXPECT_FALSE(page->showPopupPromoBanner());
 }
 
 } // namespace
