@@ -24,16 +24,6 @@ constexpr float kLabelWidthShare = 0.94f;
 constexpr int kLabelZOrder = 1;
 constexpr engine::Color4B kLabelShadowColor{0, 0, 0, 100};
 constexpr engine::Size kLabelShadowOffset{-2.f, -2.f};
-
-VELDO_Button* finish(VELDO_Button* button, bool ok) {
-    if (!ok) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
-}
-
 } // namespace
 
 VELDO_Button* VELDO_Button::create(const std::string& file) {
@@ -43,7 +33,7 @@ VELDO_Button* VELDO_Button::create(const std::string& file) {
 VELDO_Button* VELDO_Button::create(const std::string& normalFile, const std::string& pressedFile,
                                    const std::string& soundFile) {
     auto* button = new VELDO_Button();
-    return finish(button, button->initWithFiles(normalFile, pressedFile, soundFile));
+    return engine::finishCreate(button, button->initWithFiles(normalFile, pressedFile, soundFile));
 }
 
 VELDO_Button* VELDO_Button::createWithSpriteFrameName(const std::string& frame) {
@@ -53,7 +43,7 @@ VELDO_Button* VELDO_Button::createWithSpriteFrameName(const std::string& frame) 
 VELDO_Button* VELDO_Button::createWithSpriteFrameName(const std::string& normalFrame, const std::string& pressedFrame,
                                                       const std::string& soundFile) {
     auto* button = new VELDO_Button();
-    return finish(button, button->initWithSpritesFrameName(normalFrame, pressedFrame, soundFile));
+    return engine::finishCreate(button, button->initWithSpritesFrameName(normalFrame, pressedFrame, soundFile));
 }
 
 bool VELDO_Button::initWithFiles(const std::string& normalFile, const std::string& pressedFile,

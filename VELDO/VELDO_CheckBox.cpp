@@ -10,15 +10,12 @@
 namespace {
 
 VELDO_CheckBox* finish(VELDO_CheckBox* box, bool ok, bool checked) {
-    if (!ok) {
-        delete box;
-        return nullptr;
+    if (ok) {
+        box->setChecked(checked);
+        // The tick was made hidden; it shows only for a box created checked.
+        if (engine::Sprite* tick = box->getImageCheck()) tick->setVisible(checked);
     }
-    box->setChecked(checked);
-    // The tick was made hidden; it shows only for a box created checked.
-    if (engine::Sprite* tick = box->getImageCheck()) tick->setVisible(checked);
-    box->autorelease();
-    return box;
+    return engine::finishCreate(box, ok);
 }
 
 } // namespace

@@ -6,19 +6,6 @@
 
 #include "Log.h"
 
-namespace {
-
-VELDO_KidsControlButton2* finish(VELDO_KidsControlButton2* button, bool ok) {
-    if (!ok) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
-}
-
-} // namespace
-
 // ---- creation ----
 
 VELDO_KidsControlButton2* VELDO_KidsControlButton2::create(const std::string& file) { return create(file, "", ""); }
@@ -27,7 +14,7 @@ VELDO_KidsControlButton2* VELDO_KidsControlButton2::create(const std::string& no
                                                            const std::string& pressedFile,
                                                            const std::string& soundFile) {
     auto* button = new VELDO_KidsControlButton2();
-    return finish(button, button->initWithFiles(normalFile, pressedFile, soundFile));
+    return engine::finishCreate(button, button->initWithFiles(normalFile, pressedFile, soundFile));
 }
 
 VELDO_KidsControlButton2* VELDO_KidsControlButton2::createWithSpriteFrameName(const std::string& frame) {
@@ -38,7 +25,7 @@ VELDO_KidsControlButton2* VELDO_KidsControlButton2::createWithSpriteFrameName(co
                                                                               const std::string& pressedFrame,
                                                                               const std::string& soundFile) {
     auto* button = new VELDO_KidsControlButton2();
-    return finish(button, button->initWithSpritesFrameName(normalFrame, pressedFrame, soundFile));
+    return engine::finishCreate(button, button->initWithSpritesFrameName(normalFrame, pressedFrame, soundFile));
 }
 
 // ---- selectors ----

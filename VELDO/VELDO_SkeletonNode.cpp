@@ -21,15 +21,6 @@ namespace {
 
 constexpr const char* kRemoveTimerKey = "VELDO_SkeletonNode.remove";
 
-VELDO_SkeletonNode* finish(VELDO_SkeletonNode* node, bool ok) {
-    if (!ok) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
-
 /// Non-zero winding number of (px, py) against a closed polygon of `points` (x, y) pairs.
 /// Each cross product counts only by its truncation toward zero: c >= 1 is positive, c <= -1 negative,
 /// anything between (and NaN) zero. Comparing the float keeps that result without converting a value
@@ -51,7 +42,6 @@ VELDO_SkeletonNode* finish(VELDO_SkeletonNode* node, bool ok) {
     }
     return winding != 0;
 }
-
 } // namespace
 
 VELDO_SkeletonNode::VELDO_SkeletonNode()
@@ -74,7 +64,7 @@ VELDO_SkeletonNode* VELDO_SkeletonNode::create(const std::string& jsonFile, cons
 VELDO_SkeletonNode* VELDO_SkeletonNode::create(const std::string& jsonFile, const std::string& atlasFile,
                                                bool noTouch) {
     auto* node = new VELDO_SkeletonNode();
-    return finish(node, node->initWithJson(jsonFile, atlasFile, noTouch));
+    return engine::finishCreate(node, node->initWithJson(jsonFile, atlasFile, noTouch));
 }
 
 VELDO_SkeletonNode* VELDO_SkeletonNode::createWithBinary(const std::string& skelFile, const std::string& atlasFile) {
@@ -84,7 +74,7 @@ VELDO_SkeletonNode* VELDO_SkeletonNode::createWithBinary(const std::string& skel
 VELDO_SkeletonNode* VELDO_SkeletonNode::createWithBinary(const std::string& skelFile, const std::string& atlasFile,
                                                          bool noTouch) {
     auto* node = new VELDO_SkeletonNode();
-    return finish(node, node->initWithBinary(skelFile, atlasFile, noTouch));
+    return engine::finishCreate(node, node->initWithBinary(skelFile, atlasFile, noTouch));
 }
 
 bool VELDO_SkeletonNode::initWithJson(const std::string& jsonFile, const std::string& atlasFile, bool noTouch) {

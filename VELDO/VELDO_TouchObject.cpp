@@ -11,16 +11,6 @@ namespace {
 
 // What a failed read-back counts as: opaque, so the touch is not let through.
 constexpr engine::Color4B kOpaqueFallback{1, 1, 1, 1};
-
-VELDO_TouchObject* finish(VELDO_TouchObject* object, bool ok) {
-    if (!ok) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
-
 } // namespace
 
 VELDO_TouchObject::VELDO_TouchObject() : m_touchListener(engine::EventListenerTouchOneByOne::create()) {
@@ -40,19 +30,19 @@ VELDO_TouchObject::~VELDO_TouchObject() {
 
 VELDO_TouchObject* VELDO_TouchObject::create(const std::string& file) {
     auto* object = new VELDO_TouchObject();
-    return finish(object, object->initWithFile(file));
+    return engine::finishCreate(object, object->initWithFile(file));
 }
 
 VELDO_TouchObject* VELDO_TouchObject::createWithSpriteFrame(engine::SpriteFrame* frame) {
     auto* object = new VELDO_TouchObject();
     const bool ok = frame && object->initWithSpriteFrame(frame);
     if (ok) object->m_fromSpriteFrame = true;
-    return finish(object, ok);
+    return engine::finishCreate(object, ok);
 }
 
 VELDO_TouchObject* VELDO_TouchObject::createWithTexture(engine::Texture2D* texture) {
     auto* object = new VELDO_TouchObject();
-    return finish(object, texture && object->initWithTexture(texture));
+    return engine::finishCreate(object, texture && object->initWithTexture(texture));
 }
 
 bool VELDO_TouchObject::initWithFile(const std::string& file) {

@@ -112,17 +112,6 @@ RefPtr<Texture2D> whiteTexture(const std::vector<uint8_t>& alpha, int width, int
     if (!image.initWithRawData(rgba.data(), rgba.size(), width, height)) return {};
     return RefPtr<Texture2D>(Texture2D::createWithImage(&image));
 }
-
-template <class T>
-T* finish(T* object, bool ok) {
-    if (!ok) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
-
 } // namespace
 
 Label::Label() = default;
@@ -133,7 +122,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     auto* label = new Label();
     label->m_hAlignment = hAlignment;
     label->m_vAlignment = vAlignment;
-    return finish(label, label->initWithTTF(text, fontFile, fontSize, dimensions));
+    return finishCreate(label, label->initWithTTF(text, fontFile, fontSize, dimensions));
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
@@ -141,7 +130,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     auto* label = new Label();
     label->m_hAlignment = hAlignment;
     label->m_vAlignment = vAlignment;
-    return finish(label, label->initWithSystemFont(text, fontName, fontSize, dimensions));
+    return finishCreate(label, label->initWithSystemFont(text, fontName, fontSize, dimensions));
 }
 
 void Label::setSystemFontFile(const std::string& path) {
@@ -409,5 +398,4 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     renderer.drawQuad(m_texture.get(), Rect(0.f, 0.f, texW, texH), Rect(0.f, boxTop - texH, texW, texH), nodeToWorld,
                       Color4B{c.r, c.g, c.b, opacity});
 }
-
 } // namespace engine

@@ -5,20 +5,9 @@
 
 namespace engine {
 
-namespace {
-LayerColor* finish(LayerColor* layer, bool ok) {
-    if (!ok) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-} // namespace
-
 LayerColor* LayerColor::create() {
     auto* layer = new LayerColor();
-    return finish(layer, layer->init());
+    return finishCreate(layer, layer->init());
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
@@ -28,7 +17,7 @@ LayerColor* LayerColor::create(const Color4B& color) {
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
     auto* layer = new LayerColor();
-    return finish(layer, layer->initWithColor(color, width, height));
+    return finishCreate(layer, layer->initWithColor(color, width, height));
 }
 
 bool LayerColor::init() {
@@ -48,5 +37,4 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     const Color3B& c = getDisplayedColor();
     renderer.drawSolidRect(Rect(Vec2::ZERO, getContentSize()), nodeToWorld, Color4B{c.r, c.g, c.b, getDisplayedOpacity()});
 }
-
 } // namespace engine

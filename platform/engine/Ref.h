@@ -47,6 +47,18 @@ private:
     std::vector<Ref*> m_objects;
 };
 
+/// The last step of a `create` function: an object whose init failed is deleted (null is
+/// returned), one that succeeded is handed to the autorelease pool.
+template <class T>
+T* finishCreate(T* object, bool initialised) {
+    if (!initialised) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 /// Owning pointer to a Ref: retains on acquire, releases on reset.
 template <class T>
 class RefPtr {

@@ -12,15 +12,6 @@
 namespace engine {
 namespace {
 
-Scale9Sprite* finish(Scale9Sprite* sprite, bool ok) {
-    if (!ok) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 // Splits `target` into three spans: fixed ends of the image's sizes, the middle stretched; when
 // the target is shorter than both ends, the ends shrink in proportion and the middle vanishes.
 struct Spans {
@@ -32,27 +23,26 @@ Spans split(float target, float startEnd, float finishEnd) {
     const float k = ends > 0.f ? target / ends : 0.f;
     return {{startEnd * k, 0.f, finishEnd * k}};
 }
-
 } // namespace
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
     auto* s = new Scale9Sprite();
     Texture2D* texture = TextureCache::getInstance().addImage(file);
     if (!texture) logWarning("SCALE9: cannot create from " + file);
-    return finish(s, texture && s->initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()), Rect::ZERO));
+    return finishCreate(s, texture && s->initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()), Rect::ZERO));
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
     auto* s = new Scale9Sprite();
     Texture2D* texture = TextureCache::getInstance().addImage(file);
     if (!texture) logWarning("SCALE9: cannot create from " + file);
-    return finish(s, texture && s->initWithTexture(texture, rect, capInsets));
+    return finishCreate(s, texture && s->initWithTexture(texture, rect, capInsets));
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     auto* s = new Scale9Sprite();
     if (!frame) logWarning("SCALE9: no sprite frame");
-    return finish(s, frame && s->initWithTexture(frame->getTexture(), frame->getRect(), Rect::ZERO));
+    return finishCreate(s, frame && s->initWithTexture(frame->getTexture(), frame->getRect(), Rect::ZERO));
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name) {
@@ -124,5 +114,4 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) 
         nodeY += rows.size[k];
     }
 }
-
 } // namespace engine

@@ -10,55 +10,45 @@
 namespace engine {
 namespace {
 
-Sprite* finish(Sprite* sprite, bool ok) {
-    if (!ok) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 Rect wholeTexture(const Texture2D* texture) {
     return texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO;
 }
-
 } // namespace
 
 // NOTE: each factory calls the named init through the object, so subclasses' overrides run.
 Sprite* Sprite::create() {
     auto* s = new Sprite();
-    return finish(s, s->init());
+    return finishCreate(s, s->init());
 }
 
 Sprite* Sprite::create(const std::string& file) {
     auto* s = new Sprite();
-    return finish(s, s->initWithFile(file));
+    return finishCreate(s, s->initWithFile(file));
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
     auto* s = new Sprite();
-    return finish(s, s->initWithFile(file, rect));
+    return finishCreate(s, s->initWithFile(file, rect));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     auto* s = new Sprite();
-    return finish(s, s->initWithTexture(texture));
+    return finishCreate(s, s->initWithTexture(texture));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
     auto* s = new Sprite();
-    return finish(s, s->initWithTexture(texture, rect));
+    return finishCreate(s, s->initWithTexture(texture, rect));
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     auto* s = new Sprite();
-    return finish(s, s->initWithSpriteFrame(frame));
+    return finishCreate(s, s->initWithSpriteFrame(frame));
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     auto* s = new Sprite();
-    return finish(s, s->initWithSpriteFrameName(name));
+    return finishCreate(s, s->initWithSpriteFrameName(name));
 }
 
 Sprite::~Sprite() {
@@ -159,5 +149,4 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     renderer.drawQuad(m_texture, m_textureRect, Rect(Vec2::ZERO, getContentSize()), nodeToWorld,
                       Color4B{c.r, c.g, c.b, getDisplayedOpacity()}, m_flippedX, m_flippedY);
 }
-
 } // namespace engine
