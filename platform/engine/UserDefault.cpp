@@ -127,7 +127,7 @@ void UserDefault::ensureLoadedLocked() const {
     m_values.clear();
     auto& files = FileUtils::getInstance();
     if (!files.isFileExist(m_path)) {
-        logInfo("SETTINGS: no settings file yet at " + m_path + ", starting with defaults");
+        logWarning("SETTINGS: no settings file at " + m_path + ", using defaults");
         return;
     }
     if (!decode(files.getStringFromFile(m_path), m_values)) {

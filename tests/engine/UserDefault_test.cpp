@@ -128,10 +128,11 @@ TEST_F(UserDefaultTest, BadFileGivesDefaultsOneWarningAndTheNextFlushRepairsIt) 
     }
 }
 
-TEST_F(UserDefaultTest, MissingFileStartsEmptyWithoutWarningAndFlushCreatesIt) {
+TEST_F(UserDefaultTest, MissingFileGivesDefaultsWithOneWarningAndFlushCreatesIt) {
     test::LogCapture log;
     EXPECT_EQ(store().getStringForKey("LAST_VERSION_INSTALLED", "0.0"), "0.0");
-    EXPECT_EQ(log.warnings(), 0);
+    EXPECT_EQ(store().getBoolForKey("UDEF_FIRSTRUN", true), true);
+    EXPECT_EQ(log.warnings(), 1);
     EXPECT_EQ(store().getFilePath(), m_dir.path() + UserDefault::kFileName);
     EXPECT_FALSE(FileUtils::getInstance().isFileExist(store().getFilePath()));
     EXPECT_TRUE(store().flush());
