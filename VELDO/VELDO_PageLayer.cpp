@@ -9,7 +9,9 @@
 #include "VELDO_LocalizedString.h"
 #include "VELDO_Network.h"
 #include "VELDO_PopupManager.h"
+#include "VELDO_PromoBox.h"
 #include "VELDO_SettingsKeys.h"
+#include "VELDO_VotePopup.h"
 
 #include "ActionEase.h"
 #include "ActionInstant.h"
@@ -344,14 +346,16 @@ bool VELDO_PageLayer::showPopupPromoBanner() {
     return true;
 }
 
-engine::Node* VELDO_PageLayer::createVotePopup(const std::string&, const std::string&, int) {
-    engine::logWarning("VELDO_PageLayer: no rate popup is available");
-    return nullptr;
+engine::Node* VELDO_PageLayer::createVotePopup(const std::string& text, const std::string& image, int sizeValue) {
+    VELDO_VotePopup* popup = VELDO_VotePopup::create(text, image, static_cast<float>(sizeValue));
+    if (!popup) return nullptr;
+    popup->setVoteButtonPressedSelector(this, &VELDO_PageLayer::voteAppOnStore);
+    popup->setClosePanelSelector(this, &VELDO_PageLayer::closePopupVote);
+    return popup;
 }
 
-engine::Node* VELDO_PageLayer::createPromoBox(const std::string&, int) {
-    engine::logWarning("VELDO_PageLayer: no promotion box is available");
-    return nullptr;
+engine::Node* VELDO_PageLayer::createPromoBox(const std::string& path, int sizeValue) {
+    return VELDO_PromoBox::create(path, static_cast<float>(sizeValue));
 }
 
 engine::Node* VELDO_PageLayer::createInfoLayer() {

@@ -101,9 +101,9 @@ protected:
 
     /// The rate-the-app popup showing `text` and the picture `image`, its vote selector calling
     /// `voteAppOnStore` and its close selector `closePopupVote` of this page; null when it cannot be
-    /// made. The base makes none yet.
+    /// made.
     [[nodiscard]] virtual engine::Node* createVotePopup(const std::string& text, const std::string& image, int sizeValue);
-    /// The promotion box showing the picture at `path`; null when it cannot be made (none in the base).
+    /// The promotion box showing the picture at `path`; null when it cannot be made.
     [[nodiscard]] virtual engine::Node* createPromoBox(const std::string& path, int sizeValue);
     /// The parents' info layer; null when it cannot be made (none in the base).
     [[nodiscard]] virtual engine::Node* createInfoLayer();
