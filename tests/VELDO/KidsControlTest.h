@@ -35,12 +35,7 @@ class VELDO_KidsControlTest : public test::RemoteContentTest {
 protected:
     void SetUp() override {
         test::RemoteContentTest::SetUp();
-        engine::Random::setRandFunction([this] {
-            if (m_draws.empty()) return 0;
-            const int next = m_draws.front();
-            m_draws.pop_front();
-            return next;
-        });
+        installScriptedRand();
         m_scene = runEmptyScene();
         m_owner = Owner::create(&m_log);
         ASSERT_NE(m_owner, nullptr);
@@ -69,7 +64,6 @@ protected:
                                  "</configValue></listConfigRoot>");
         manager()->onHttpRequestConfigCompleted(nullptr, &response);
     }
-    void scriptRand(std::vector<int> draws) { m_draws.assign(draws.begin(), draws.end()); }
 
     // Taps the gated button and returns the gate it opened on the owner.
     VELDO_KidsControlPopUp* openGate() {
@@ -100,9 +94,6 @@ protected:
     Owner* m_owner = nullptr;
     VELDO_KidsControlButton2* m_button = nullptr;
     engine::RefPtr<VELDO_KidsControlPopUp> m_gate;
-
-private:
-    std::deque<int> m_draws;
 };
 
 } // namespace kids_control_test

@@ -54,12 +54,7 @@ class PopupPageTest : public test::RemoteContentTest {
 protected:
     void SetUp() override {
         test::RemoteContentTest::SetUp();
-        engine::Random::setRandFunction([this] {
-            if (m_draws.empty()) return 0;
-            const int next = m_draws.front();
-            m_draws.pop_front();
-            return next;
-        });
+        installScriptedRand();
         engine::Scene* scene = runEmptyScene();
         m_page = PopupPage::create(&m_log);
         ASSERT_NE(m_page, nullptr);
@@ -77,7 +72,7 @@ protected:
     void tapAt(const engine::Vec2& at) { tap(at.x, at.y); }
     /// Taps a gated button and passes the gate that opens on `layer`; false when no gate opened.
     bool tapThroughGate(engine::Node* button, engine::Node* layer) {
-        m_draws.assign({1, 2});
+        scriptRand({1, 2});
         tapAt(worldCentre(button));
         auto* gate = dynamic_cast<VELDO_KidsControlPopUp*>(layer->getChildByTag(VELDO_KidsControlPopUp::kTag));
         if (!gate) return false;
@@ -90,9 +85,6 @@ protected:
 
     Log m_log;
     PopupPage* m_page = nullptr;
-
-private:
-    std::deque<int> m_draws;
 };
 
 } // namespace popup_page_test

@@ -69,6 +69,16 @@ protected:
 
     /// The next uniform draws; a draw of d gives the sampling roll (d mod 99) + 1.
     void scriptDraws(std::vector<std::uint32_t> draws) { m_script.assign(draws.begin(), draws.end()); }
+    /// rand() answers these draws in order, then 0, once `installScriptedRand` has been called.
+    void scriptRand(std::vector<int> draws) { m_randDraws.assign(draws.begin(), draws.end()); }
+    void installScriptedRand() {
+        engine::Random::setRandFunction([this] {
+            if (m_randDraws.empty()) return 0;
+            const int next = m_randDraws.front();
+            m_randDraws.pop_front();
+            return next;
+        });
+    }
     [[nodiscard]] int draws() const { return m_draws; }
 
     /// Writes a w × h PNG or JPEG (by extension) under the writable directory.
@@ -90,6 +100,7 @@ protected:
 private:
     std::deque<std::uint32_t> m_script;
     int m_draws = 0;
+    std::deque<int> m_randDraws;
 };
 
 } // namespace test
