@@ -1,6 +1,7 @@
 #include "VELDO_PageLayer.h"
 
 #include "VELDO_AdvManager.h"
+#include "VELDO_AspectBand.h"
 #include "VELDO_AudioEngine.h"
 #include "VELDO_Banner.h"
 #include "VELDO_BuildSettings.h"
@@ -45,30 +46,20 @@ constexpr int kPromoBoxSize = 80;
 constexpr int kMinutesNextVote = 10080;        // 7 days
 constexpr int kMinutesNextVoteAfterVote = 40320; // 28 days
 
-// The window's aspect band with its curtain suffix and the reference screen the picture was made for.
-struct AspectBand {
-    const char* suffix;
-    float referenceWidth;
-    float referenceHeight;
+// The reference screen each band's curtain picture was made for.
+struct CurtainReference {
+    float width;
+    float height;
 };
 
-const AspectBand& bandFor(const engine::Size& window) {
-    static constexpr AspectBand kBands[] = {
-        {"_4_3", 1024.f, 768.f},
-        {"_16_10", 960.f, 640.f},
-        {"_16_9", 1136.f, 640.f},
-        {"_18_9", 2048.f, 976.f},
+const CurtainReference& curtainReferenceFor(VELDO_AspectBand::Band band) {
+    static constexpr CurtainReference kReferences[] = {
+        {1024.f, 768.f},
+        {960.f, 640.f},
+        {1136.f, 640.f},
+        {2048.f, 976.f},
     };
-    const float larger = std::max(window.width, window.height);
-    const float smaller = std::min(window.width, window.height);
-    // The ratio is formed in single precision and compared with the limits in double precision, so a
-    // window of exactly 1.92 (2496 × 1300) falls below the last limit.
-    const float ratio = smaller > 0.f ? larger / smaller : 0.f;
-    const double r = ratio;
-    if (r < 1.45) return kBands[0];
-    if (r < 1.69) return kBands[1];
-    if (r < 1.92) return kBands[2];
-    return kBands[3];
+    return kReferences[static_cast<int>(band)];
 }
 
 std::mutex& siteMutex() {
@@ -186,13 +177,14 @@ void VELDO_PageLayer::onBtnBackClick(engine::Ref*) {
     runScene(VELDO_GameManager::sharedInstance()->getMainScene(), true, TRANSITION_CURTAIN);
 }
 
-const char* VELDO_PageLayer::curtainSuffixFor(const engine::Size& window) { return bandFor(window).suffix; }
+const char* VELDO_PageLayer::curtainSuffixFor(const engine::Size& window) { return VELDO_AspectBand::suffixFor(window); }
 
 void VELDO_PageLayer::configTransitionScaleAndPosition() {
     removeTransitionNode();   // a curtain still moving belongs to a change that is being replaced
     const engine::Size& screen = getScreenSize();
-    const AspectBand& band = bandFor(screen);
-    const std::string file = std::string(kCurtainImage) + band.suffix + ".png";
+    const VELDO_AspectBand::Band aspect = VELDO_AspectBand::bandFor(screen);
+    const CurtainReference& band = curtainReferenceFor(aspect);
+    const std::string file = std::string(kCurtainImage) + VELDO_AspectBand::suffixFor(aspect) + ".png";
     engine::Sprite* curtain = engine::Sprite::create(file);
     const float imageWidth = curtain ? curtain->getContentSize().width : 0.f;
     if (!curtain || imageWidth <= 0.f) {
@@ -201,7 +193,7 @@ void VELDO_PageLayer::configTransitionScaleAndPosition() {
         return;
     }
     curtain->setScaleX(screen.width / imageWidth);
-    curtain->setScaleY((screen.height / band.referenceHeight) * (band.referenceWidth / imageWidth));
+    curtain->setScaleY((screen.height / band.height) * (band.width / imageWidth));
     curtain->setAnchorPoint({0.5f, 0.f});
     m_transitionNode = curtain;
     m_transitionOutPosition = {screen.width / 2.f, -curtain->getBoundingBox().size.height};
