@@ -8,8 +8,8 @@
 namespace spine {
 
 /// The easing of each key-to-next-key segment of a timeline: linear, stepped or a cubic Bézier
-/// from (0,0) to (1,1) with two control points. Béziers are sampled once at load so that applying
-/// an animation costs a short scan, not a root search.
+/// from (0,0) to (1,1) with two control points. A Bézier is evaluated on the curve itself: the
+/// curve's time parameter is solved for the segment's fraction of time, then its value read there.
 class Curves {
 public:
     enum class Type : uint8_t { Linear, Stepped, Bezier };
@@ -25,13 +25,12 @@ public:
     [[nodiscard]] std::array<float, 4> getBezier(std::size_t frame) const; ///< zeros unless a Bézier
     /// Eased fraction for a fraction `percent` (0..1) of the segment that starts at `frame`.
     [[nodiscard]] float getPercent(std::size_t frame, float percent) const;
+    /// The curve parameter t at which x(t) = `percent` for x control values cx1, cx2 in 0..1.
+    [[nodiscard]] static float solveTime(float cx1, float cx2, float percent);
 
 private:
-    static constexpr int kSamples = 12;
-
     std::vector<Type> m_types;
     std::vector<float> m_controls;    ///< 4 per frame, for Béziers
-    std::vector<float> m_samples;     ///< (x, y) × (kSamples - 1) per frame
 };
 
 } // namespace spine

@@ -334,8 +334,8 @@ struct Reader {
         data.hash = in.readString().value_or("");
         data.version = in.readString().value_or("");
         if (!in.ok()) return;
-        if (data.version.rfind("3.8", 0) != 0) {
-            fail("version \"" + data.version + "\" is not 3.8");
+        if (!SkeletonData::isReadableVersion(data.version)) {
+            fail("skeleton version \"" + data.version + "\" is not 3.8");
             return;
         }
         data.x = in.readFloat() * scale;

@@ -41,6 +41,11 @@ public:
     [[nodiscard]] const EventData* findEvent(const std::string& eventName) const;
     [[nodiscard]] int findEventIndex(const std::string& eventName) const;
     [[nodiscard]] const Animation* findAnimation(const std::string& animationName) const;
+
+    /// True for the export versions the readers play: "3.8" and "3.8.<anything>".
+    [[nodiscard]] static bool isReadableVersion(const std::string& version) {
+        return version == "3.8" || version.rfind("3.8.", 0) == 0;
+    }
 };
 
 } // namespace spine

@@ -357,6 +357,9 @@ struct Reader {
         const Json::Value& skeleton = object(root, "skeleton");
         data.hash = text(skeleton, "hash");
         data.version = text(skeleton, "spine");
+        // A hand-written document may leave the version out; one that names another is refused.
+        if (!data.version.empty() && !SkeletonData::isReadableVersion(data.version))
+            malformed("skeleton version \"" + data.version + "\" is not 3.8");
         data.x = number(skeleton, "x", 0.f) * scale;
         data.y = number(skeleton, "y", 0.f) * scale;
         data.width = number(skeleton, "width", 0.f) * scale;

@@ -17,6 +17,39 @@ TEST(Curves, LinearSteppedAndBezierEase) {
     EXPECT_NEAR(curves.getPercent(2, 1.f), 1.f, 1e-6f);
 }
 
+TEST(Curves, BezierKeysFollowTheCurveItself) {
+    // Reference: x(t) solved by bisection in double precision, then y(t).
+    auto reference = [](double cx1, double cy1, double cx2, double cy2, double p) {
+        auto at = [](double t, double c1, double c2) {
+            double u = 1 - t;
+            return 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t;
+        };
+        double lo = 0, hi = 1;
+        for (int i = 0; i < 80; ++i) ((at(0.5 * (lo + hi), cx1, cx2) < p) ? lo : hi) = 0.5 * (lo + hi);
+        return at(0.5 * (lo + hi), cy1, cy2);
+    };
+    struct Case {
+        float cx1, cy1, cx2, cy2;
+    };
+    const Case cases[] = {
+        {1.f / 3.f, 0.f, 2.f / 3.f, 1.f}, // x(t) = t: y is the cubic itself
+        {0.25f, 0.1f, 0.25f, 1.f},        // ease out
+        {0.9f, 0.f, 0.1f, 1.f},           // steep S: flat ends, a near-vertical middle
+        {0.f, 0.f, 1.f, 1.f},             // zero slope at both ends of x(t)
+        {1.f, 0.f, 0.f, 1.f},             // x(t) stalls in the middle
+        {0.5f, -0.6f, 0.5f, 1.7f},        // overshoot both ways
+    };
+    for (const Case& c : cases) {
+        spine::Curves curves(1);
+        curves.setBezier(0, c.cx1, c.cy1, c.cx2, c.cy2);
+        for (int k = 0; k <= 100; ++k) {
+            const float p = static_cast<float>(k) / 100.f;
+            EXPECT_NEAR(curves.getPercent(0, p), reference(c.cx1, c.cy1, c.cx2, c.cy2, p), 1e-4)
+                << c.cx1 << "," << c.cy1 << "," << c.cx2 << "," << c.cy2 << " at " << p;
+        }
+    }
+}
+
 TEST(Animation, TimelinesPoseBonesSlotsAndDrawOrder) {
     auto data = test::loadSource("test_animated");
     ASSERT_TRUE(data);

@@ -69,6 +69,9 @@ TEST(SkeletonJson, MalformedInputGivesNoneWithAReason) {
         {"colliding draw order",
          R"({"bones": [{"name": "root"}], "slots": [{"name": "a", "bone": "root"}, {"name": "b", "bone": "root"}],
              "animations": {"x": {"drawOrder": [{"time": 0, "offsets": [{"slot": "a", "offset": 1}, {"slot": "b", "offset": 0}]}]}}})"},
+        {"another version", R"({"skeleton": {"spine": "4.0.1"}, "bones": [{"name": "root"}]})"},
+        {"an older version", R"({"skeleton": {"spine": "3.7.94"}, "bones": [{"name": "root"}]})"},
+        {"a version that only starts like ours", R"({"skeleton": {"spine": "3.80"}, "bones": [{"name": "root"}]})"},
         {"curve of the wrong type",
          R"({"bones": [{"name": "root"}], "animations": {"a": {"bones": {"root": {"rotate": [{"time": 0, "curve": true}, {"time": 1}]}}}}})"},
     };
