@@ -82,6 +82,13 @@ void Bone::updateWorldTransform() {
     const Bone& p = *m_parent;
     m_worldX = p.m_a * m_x + p.m_b * m_y + p.m_worldX;
     m_worldY = p.m_c * m_x + p.m_d * m_y + p.m_worldY;
+    if (m_data->transformMode == TransformMode::Normal) {
+        m_a = p.m_a * m_la + p.m_b * m_lc;
+        m_b = p.m_a * m_lb + p.m_b * m_ld;
+        m_c = p.m_c * m_la + p.m_d * m_lc;
+        m_d = p.m_c * m_lb + p.m_d * m_ld;
+        return;
+    }
     if (m_data->transformMode == TransformMode::OnlyTranslation) {
         m_a = m_la * sx;
         m_b = m_lb * sx;
@@ -89,11 +96,72 @@ void Bone::updateWorldTransform() {
         m_d = m_ld * sy;
         return;
     }
-    // NOTE: the other inheritance modes are treated as normal; the game's skeletons use normal bones.
-    m_a = p.m_a * m_la + p.m_b * m_lc;
-    m_b = p.m_a * m_lb + p.m_b * m_ld;
-    m_c = p.m_c * m_la + p.m_d * m_lc;
-    m_d = p.m_c * m_lb + p.m_d * m_ld;
+    updateInheritedTransform(p, sx, sy);
+}
+
+void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
+    // The parent's matrix without the skeleton's own scale, which is applied once at the end.
+    float pa = p.m_a, pb = p.m_b, pc = p.m_c, pd = p.m_d;
+    float a, b, c, d;
+    if (m_data->transformMode == TransformMode::NoRotationOrReflection) {
+        // Keep the parent's scale along its own axes, drop its turn: world = R(p)·S·R(−p)·local,
+        // where p is the parent's x-axis angle and S its axis lengths (reflection dropped).
+        float parentRotation;
+        float lengthSquared = pa * pa + pc * pc;
+        if (lengthSquared > 0.0001f) {
+            const float ratio = std::fabs(pa * pd - pb * pc) / lengthSquared;
+            pa /= sx;
+            pc /= sy;
+            pb = pc * ratio;
+            pd = pa * ratio;
+            parentRotation = std::atan2(pc, pa) / kRadians;
+        } else {
+            // The parent's x axis has collapsed: only its y axis is left to follow.
+            pa = 0.f;
+            pc = 0.f;
+            parentRotation = 90.f - std::atan2(pd, pb) / kRadians;
+        }
+        float cx, sx1, cy, sy1;
+        cosSinDegrees(m_rotation + m_shearX - parentRotation, cx, sx1);
+        cosSinDegrees(m_rotation + m_shearY - parentRotation + 90.f, cy, sy1);
+        const float la = cx * m_scaleX, lb = cy * m_scaleY, lc = sx1 * m_scaleX, ld = sy1 * m_scaleY;
+        a = pa * la - pb * lc;
+        b = pa * lb - pb * ld;
+        c = pc * la + pd * lc;
+        d = pc * lb + pd * ld;
+    } else {
+        // NoScale and NoScaleOrReflection: the bone's direction turns with the parent, its axes keep
+        // unit length; the y axis stays a quarter turn from the x axis, on the reflected side when the
+        // parent is reflected and the mode keeps reflection.
+        float cr, sr;
+        cosSinDegrees(m_rotation, cr, sr);
+        float za = (pa * cr + pb * sr) / sx, zc = (pc * cr + pd * sr) / sy;
+        float length = std::sqrt(za * za + zc * zc);
+        if (length > 0.00001f) {
+            za /= length;
+            zc /= length;
+        }
+        float side = std::sqrt(za * za + zc * zc);
+        if (m_data->transformMode == TransformMode::NoScale &&
+            ((pa * pd - pb * pc < 0.f) != ((sx < 0.f) != (sy < 0.f))))
+            side = -side;
+        const float yAngle = 90.f + std::atan2(zc, za) / kRadians;
+        float cy, sy1;
+        cosSinDegrees(yAngle, cy, sy1);
+        const float zb = cy * side, zd = sy1 * side;
+        float c1, s1, c2, s2;
+        cosSinDegrees(m_shearX, c1, s1);
+        cosSinDegrees(90.f + m_shearY, c2, s2);
+        const float la = c1 * m_scaleX, lb = c2 * m_scaleY, lc = s1 * m_scaleX, ld = s2 * m_scaleY;
+        a = za * la + zb * lc;
+        b = za * lb + zb * ld;
+        c = zc * la + zd * lc;
+        d = zc * lb + zd * ld;
+    }
+    m_a = a * sx;
+    m_b = b * sx;
+    m_c = c * sy;
+    m_d = d * sy;
 }
 
 float Bone::getWorldRotationX() const { return std::atan2(m_c, m_a) / kRadians; }

@@ -57,6 +57,8 @@ public:
 
 private:
     void updateLocalMatrix();
+    /// World matrix for the inheritance modes that drop the parent's rotation, scale or reflection.
+    void updateInheritedTransform(const Bone& parent, float skeletonScaleX, float skeletonScaleY);
 
     const BoneData* m_data;
     Skeleton* m_skeleton;

@@ -22,7 +22,7 @@
 namespace {
 
 const char* const kSkeletons[] = {"test_square", "test_gap", "test_shapes", "test_concave",
-                                  "test_clip_point", "test_many_points", "test_animated"};
+                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit"};
 
 std::string f(float v) {
     char buffer[32];

@@ -191,3 +191,37 @@ TEST(Skeleton, SetupPoseResetsBonesSlotsOrBoth) {
     EXPECT_TRUE(skeleton.setAttachment("face", ""));
     EXPECT_EQ(skeleton.findSlot("face")->getAttachment(), nullptr);
 }
+
+TEST(Skeleton, InheritModesUnderARotatedScaledParent) {
+    // The parent turns 90° with scale (2, 3): its x axis points up with length 2, its y axis left
+    // with length 3. "mirror" is the same with its x axis reflected (scale -2).
+    auto data = test::loadSource("test_inherit");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    struct Case {
+        const char* bone;
+        float a, b, c, d;
+    };
+    const Case cases[] = {
+        {"normal", 0.f, -3.f, 2.f, 0.f},              // the parent's matrix
+        {"translation", 1.f, 0.f, 0.f, 1.f},          // its own axes only
+        {"noRotation", 3.f, 0.f, 0.f, 2.f},           // the parent's scale along the parent's axes, no turn
+        {"noScale", 0.f, -1.f, 1.f, 0.f},             // the turn without the scale
+        {"noScaleOrReflection", 0.f, -1.f, 1.f, 0.f},
+        {"mirrorNoScale", 0.f, -1.f, -1.f, 0.f},      // keeps the reflection
+        {"mirrorNoScaleOrReflection", 0.f, 1.f, -1.f, 0.f}, // turned -90°, not reflected
+    };
+    for (const Case& c : cases) {
+        const spine::Bone* bone = skeleton.findBone(c.bone);
+        ASSERT_TRUE(bone) << c.bone;
+        EXPECT_NEAR(bone->getA(), c.a, 1e-5f) << c.bone;
+        EXPECT_NEAR(bone->getB(), c.b, 1e-5f) << c.bone;
+        EXPECT_NEAR(bone->getC(), c.c, 1e-5f) << c.bone;
+        EXPECT_NEAR(bone->getD(), c.d, 1e-5f) << c.bone;
+    }
+    // Every child sits where the parent's matrix puts (10, 0): straight up, 20 units.
+    for (const char* name : {"normal", "translation", "noRotation", "noScale", "noScaleOrReflection"}) {
+        EXPECT_NEAR(skeleton.findBone(name)->getWorldX(), 0.f, 1e-5f) << name;
+        EXPECT_NEAR(skeleton.findBone(name)->getWorldY(), 20.f, 1e-5f) << name;
+    }
+}
