@@ -61,7 +61,7 @@
 
 // #include "PupazzoneveObject.h"
 
-// #include "PinguiniObject.h"
+#include "PinguiniObject.h"
 
 // #include "PirateObject.h"
 
@@ -160,8 +160,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Pupazzoneve:   // plainToy<PupazzoneveObject>(&PupazzoneveObject::startJumping)
         return nullptr;
-    case MainPage::Pinguini:   // plainToy<PinguiniObject>()
-        return nullptr;
+    case MainPage::Pinguini:
+        return plainToy<PinguiniObject>();
     case MainPage::Pirati:   // pirateToys<PirateObject>()
         return nullptr;
     default: return nullptr;
