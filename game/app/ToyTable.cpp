@@ -43,7 +43,7 @@
 
 // #include "MacchininaObject.h"
 
-// #include "RuspaObject.h"
+#include "RuspaObject.h"
 
 // #include "TreninoObject.h"
 
@@ -142,8 +142,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Macchinina:   // puzzleToy<MacchininaObject>("car.skel", "car_puzzle.skel", "car.atlas")
         return nullptr;
-    case MainPage::Ruspa:   // plainToy<RuspaObject>(&RuspaObject::startFSM)
-        return nullptr;
+    case MainPage::Ruspa:
+        return plainToy<RuspaObject>(&RuspaObject::startFSM);
     case MainPage::Treno:   // puzzleToy<TreninoObject>("trenino.skel", "trenino_puzzle.skel", "trenino.atlas")
         return nullptr;
     case MainPage::Robot:   // puzzleToy<RobotObject>("robot.skel", "robot_puzzle.skel", "robot.atlas")
