@@ -2,7 +2,9 @@
 
 // The harness of the toy tests: the host with a running scene holding a `ToyPage` (the page double,
 // its container in window space) and a scripted rand(): the values given to `scriptRand` in order,
-// then `m_randAfterScript` (0 unless a test changes it).
+// then `m_randAfterScript` (0 unless a test changes it), and a scripted uniform 32-bit source (the
+// values given to `scriptUniform`, then 0). A fixture whose `withKids` answers true gets the real
+// kids on its page; `chooseKid` brings the boy to where he eats.
 
 #include "HostFixture.h"
 #include "ToyPage.h"
@@ -10,6 +12,7 @@
 #include "Random.h"
 #include "Scene.h"
 
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 
@@ -25,8 +28,15 @@ protected:
             m_randScript.pop_front();
             return value;
         });
+        engine::Random::setUniform32Function([this] {
+            if (m_uniformScript.empty()) return std::uint32_t{0};
+            const std::uint32_t value = m_uniformScript.front();
+            m_uniformScript.pop_front();
+            return value;
+        });
         engine::Scene* scene = runEmptyScene();
-        m_page = ToyPage::create();
+        m_page = ToyPage::create(withKids());
+        ASSERT_NE(m_page, nullptr);
         scene->addChild(m_page);
         step();
     }
@@ -40,12 +50,31 @@ protected:
     /// A rand() value giving u = rand() / 2^31 close to `u` (in [0, 1)).
     [[nodiscard]] static int randForUnit(double u) { return static_cast<int>(u * 2147483648.0); }
     [[nodiscard]] std::size_t randLeft() const { return m_randScript.size(); }
+    /// The next uniform 32-bit draws, in order (appended behind any not yet drawn).
+    void scriptUniform(std::initializer_list<std::uint32_t> values) {
+        m_uniformScript.insert(m_uniformScript.end(), values);
+    }
+
+    /// Override to put the real kids on the page.
+    [[nodiscard]] virtual bool withKids() const { return false; }
+    /// The kids' intro and the choice of the boy; returns once he stands idle, ready to eat.
+    void chooseKid() {
+        MainpageObject* kids = m_page->getKids();
+        ASSERT_NE(kids, nullptr) << "the fixture has no kids";
+        kids->startIntro();
+        advance(3.1f);   // the placeholder intro
+        ASSERT_TRUE(kids->getChoiceMode());
+        kids->bambinoPressed();
+        advance(2.6f);   // the placeholder choice
+        ASSERT_TRUE(kids->getCanGoBack());
+    }
 
     ToyPage* m_page = nullptr;   // child of the running scene
     int m_randAfterScript = 0;
 
 private:
     std::deque<int> m_randScript;
+    std::deque<std::uint32_t> m_uniformScript;
 };
 
 } // namespace test

@@ -3,9 +3,12 @@
 // The main page as a toy sees it, for toy tests: a node at the window's origin implementing
 // KidReaction, with the toy container as its only child (screen-sized, anchored at its centre, so
 // container space is window space). It records what toys ask of it and counts the kid-reaction
-// notifications posted while it lives.
+// notifications posted while it lives. Created with kids (`create(true)`), it holds the real kids
+// as the main page does (z 1, below the container at z 3): the foods join the kids' own queue, the
+// end-of-flight call posts "NOTIFY_KidEatFood" and the chosen kid eats them.
 
 #include "KidReaction.h"
+#include "MainpageObject.h"
 #include "VELDO_SkeletonNode.h"
 
 #include "Director.h"
@@ -28,17 +31,28 @@ class ToyPage : public engine::Node, public KidReaction {
 public:
     /// The page's food queue holds at most this many foods.
     static constexpr std::size_t kMaxFoods = 4;
+    static constexpr int kKidsZOrder = 1;
+    static constexpr int kContainerZOrder = 3;
 
-    static ToyPage* create() {
+    /// With `withKids`, the kids are built too (placed and scaled as the main page does); null when
+    /// their skeletons cannot be loaded.
+    static ToyPage* create(bool withKids = false) {
         auto* page = new ToyPage();
         (void)page->init();
         page->autorelease();
         const engine::Size window = engine::Director::getInstance()->getVisibleSize();
+        if (withKids) {
+            page->m_kids = MainpageObject::create();
+            if (!page->m_kids) return nullptr;
+            page->m_kids->setScale(window.width / MainpageObject::kDesignWidth * 1.16f);
+            page->m_kids->setPosition(0.55f * window.width, 0.85f * window.height);
+            page->addChild(page->m_kids, kKidsZOrder);
+        }
         page->m_container = engine::Node::create();
         page->m_container->setAnchorPoint(engine::Vec2{0.5f, 0.5f});
         page->m_container->setContentSize(window);
         page->m_container->setPosition(window.width / 2.f, window.height / 2.f);
-        page->addChild(page->m_container);
+        page->addChild(page->m_container, kContainerZOrder);
         engine::NotificationCenter::getInstance().addObserver(page, &ToyPage::onKidExpression,
                                                               NOTIFY_KID_EXPRESSION);
         return page;
@@ -61,27 +75,38 @@ public:
 
     bool pushFoodToEat(engine::Node* food) override {
         m_pushes.emplace_back(food);
-        if (m_foods.size() >= kMaxFoods) return false;
-        m_foods.emplace_back(food);
+        auto& foods = queue();
+        if (foods.size() >= kMaxFoods) return false;
+        foods.emplace_back(food);
         return true;
     }
-    void callKidExpression() override { ++m_eatCalls; }
+    void callKidExpression() override {
+        ++m_eatCalls;
+        // The page's constant non-null object, which the kids ignore.
+        engine::NotificationCenter::getInstance().postNotification(NOTIFY_KID_EAT_FOOD, reinterpret_cast<engine::Ref*>(1));
+    }
 
     /// "NOTIFY_KidExpression" posts seen, and the text of each.
     [[nodiscard]] const std::vector<std::string>& getKidExpressions() const { return m_expressions; }
     void clearKidExpressions() { m_expressions.clear(); }
-    [[nodiscard]] const std::vector<engine::RefPtr<engine::Node>>& getFoods() const { return m_foods; }
+    /// The foods waiting: the kids' queue when the page has kids.
+    [[nodiscard]] const std::vector<engine::RefPtr<engine::Node>>& getFoods() { return queue(); }
+    void clearFoods() { queue().clear(); }
+    /// Null unless created with kids.
+    [[nodiscard]] MainpageObject* getKids() const { return m_kids; }
     [[nodiscard]] std::size_t getPushCount() const { return m_pushes.size(); }
     [[nodiscard]] int getEatCalls() const { return m_eatCalls; }
 
 private:
     ToyPage() = default;
+    std::vector<engine::RefPtr<engine::Node>>& queue() { return m_kids ? m_kids->getFoodToEat() : m_foods; }
     void onKidExpression(engine::Ref* object) {
         const auto* text = dynamic_cast<engine::StringObject*>(object);
         m_expressions.push_back(text ? text->getString() : std::string("<not a string>"));
     }
 
     engine::Node* m_container = nullptr;                   // child: lives as long as the page
+    MainpageObject* m_kids = nullptr;                      // child, when asked for
     std::vector<engine::RefPtr<engine::Node>> m_foods;     // accepted foods, held like the kid's queue
     std::vector<engine::Node*> m_pushes;                   // every push, accepted or not; not owned
     std::vector<std::string> m_expressions;
