@@ -263,8 +263,8 @@ bool AnimationState::updateMixingFrom(TrackEntry& to, float delta) {
 
 bool AnimationState::apply(Skeleton& skeleton) {
     bool applied = false;
-    const std::size_t properties = skeleton.getBones().size() * 4 + skeleton.getSlots().size() * 2 + 1;
-    m_keyed.assign(properties, false);
+    m_layout = PropertyLayout::of(skeleton.getData());
+    m_keyed.assign(static_cast<std::size_t>(m_layout.size()), false);
     for (std::size_t i = 0; i < m_tracks.size(); ++i) {
         const std::shared_ptr<TrackEntry>& current = m_tracks[i];
         if (!current || current->m_delay > 0.f) continue;
@@ -286,10 +286,9 @@ void AnimationState::applyTimelines(const Animation& animation, Skeleton& skelet
     // A property nobody set earlier in this apply blends from the setup pose, so the first layer to
     // key it sets it outright and an entry mixing out returns it to the setup pose; later layers
     // blend over what the earlier ones left.
-    const int bones = static_cast<int>(skeleton.getBones().size()), slots = static_cast<int>(skeleton.getSlots().size());
     for (const auto& timeline : animation.getTimelines()) {
-        int id = timeline->getPropertyId(bones, slots);
-        if (id < 0) continue;
+        int id = timeline->getPropertyId(m_layout);
+        if (id < 0 || id >= static_cast<int>(m_keyed.size())) continue;
         auto keyed = m_keyed[static_cast<std::size_t>(id)];
         MixBase base = keyed ? MixBase::Current : MixBase::Setup;
         keyed = true;

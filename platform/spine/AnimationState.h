@@ -100,6 +100,7 @@ private:
     std::vector<Queued> m_queue;
     std::vector<Event> m_events;      ///< scratch for one entry's events, reused
     std::vector<bool> m_keyed;        ///< per property id: already set during this apply
+    PropertyLayout m_layout;
     bool m_draining = false;
     float m_timeScale = 1.f;
     Callback m_onStart, m_onInterrupt, m_onEnd, m_onComplete, m_onDispose;

@@ -24,7 +24,7 @@ public:
     [[nodiscard]] const std::string& getAttachmentName(std::size_t frame) const { return m_names[frame]; }
 
     void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const override;
-    [[nodiscard]] int getPropertyId(int boneCount, int) const override { return boneCount * 4 + m_slotIndex * 2 + 1; }
+    [[nodiscard]] int getPropertyId(const PropertyLayout& layout) const override { return layout.slotAttachment(m_slotIndex); }
 
 private:
     int m_slotIndex;

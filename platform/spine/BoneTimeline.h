@@ -24,7 +24,9 @@ public:
     [[nodiscard]] float getValue(std::size_t frame, int which) const { return m_values[frame * 2 + static_cast<std::size_t>(which)]; }
 
     void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const override;
-    [[nodiscard]] int getPropertyId(int, int) const override { return m_boneIndex * 4 + static_cast<int>(m_property); }
+    [[nodiscard]] int getPropertyId(const PropertyLayout& layout) const override {
+        return layout.bone(m_boneIndex, static_cast<int>(m_property));
+    }
 
 private:
     Property m_property;

@@ -21,7 +21,7 @@ public:
     [[nodiscard]] int getSlotIndex() const { return m_slotIndex; }
 
     void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const override;
-    [[nodiscard]] int getPropertyId(int boneCount, int) const override { return boneCount * 4 + m_slotIndex * 2; }
+    [[nodiscard]] int getPropertyId(const PropertyLayout& layout) const override { return layout.slotColor(m_slotIndex); }
 
 private:
     int m_slotIndex;

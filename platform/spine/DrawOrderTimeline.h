@@ -25,7 +25,7 @@ public:
     [[nodiscard]] const std::vector<int>& getDrawOrder(std::size_t frame) const { return m_orders[frame]; }
 
     void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const override;
-    [[nodiscard]] int getPropertyId(int boneCount, int slotCount) const override { return boneCount * 4 + slotCount * 2; }
+    [[nodiscard]] int getPropertyId(const PropertyLayout& layout) const override { return layout.drawOrder(); }
 
 private:
     std::vector<std::vector<int>> m_orders;

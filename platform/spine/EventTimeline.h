@@ -21,7 +21,7 @@ public:
     void collect(float lastTime, float time, std::vector<Event>& out) const;
 
     void apply(Skeleton&, float, float, MixBase, bool) const override {}
-    [[nodiscard]] int getPropertyId(int, int) const override { return -1; }
+    [[nodiscard]] int getPropertyId(const PropertyLayout&) const override { return -1; }
 
 private:
     std::vector<Event> m_events;

@@ -6,6 +6,18 @@ namespace spine {
 
 MeshAttachment::MeshAttachment(std::string name) : VertexAttachment(std::move(name), AttachmentType::Mesh) {}
 
+void MeshAttachment::linkTo(const MeshAttachment& parent, bool inheritDeform) {
+    m_parentMesh = &parent;
+    bones = parent.bones;
+    vertices = parent.vertices;
+    worldVerticesLength = parent.worldVerticesLength;
+    regionUVs = parent.regionUVs;
+    triangles = parent.triangles;
+    hullLength = parent.hullLength;
+    edges = parent.edges;
+    setDeformAttachment(inheritDeform ? parent.getDeformAttachment() : this);
+}
+
 void MeshAttachment::setRegion(const AtlasRegion* region, const AtlasPage* page) {
     m_page = region ? page : nullptr;
     m_uvs.resize(regionUVs.size());

@@ -25,6 +25,11 @@ public:
     std::vector<uint16_t> edges;      ///< editor data, kept for round trips
     float width = 0.f, height = 0.f;  ///< editor data: the region's size
 
+    /// Makes this a linked mesh of `parent`: its vertices, weights, UVs, triangles and outline are
+    /// the parent's; with `inheritDeform` it also follows the parent's deform keys.
+    void linkTo(const MeshAttachment& parent, bool inheritDeform);
+    [[nodiscard]] const MeshAttachment* getParentMesh() const { return m_parentMesh; }
+
     /// Binds the atlas region (may be null: the region UVs are used as they are) and computes UVs.
     void setRegion(const AtlasRegion* region, const AtlasPage* page);
     [[nodiscard]] const AtlasPage* getPage() const { return m_page; }
@@ -32,6 +37,7 @@ public:
     [[nodiscard]] int getHullLength() const { return hullLength; }
 
 private:
+    const MeshAttachment* m_parentMesh = nullptr;
     const AtlasPage* m_page = nullptr;
     std::vector<float> m_uvs;
 };

@@ -8,6 +8,7 @@
 #include "BoundingBoxAttachment.h"
 #include "ClippingAttachment.h"
 #include "ColorTimeline.h"
+#include "DeformTimeline.h"
 #include "DrawOrderTimeline.h"
 #include "EventTimeline.h"
 #include "FileUtils.h"
@@ -18,6 +19,8 @@
 #include "RegionAttachment.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace spine {
 
@@ -42,6 +45,16 @@ struct Reader {
     std::string file;
     bool nonessential = false;
     std::vector<std::string> strings;
+
+    /// A linked mesh waits for every skin to be read before it finds its parent.
+    struct PendingLink {
+        MeshAttachment* mesh;
+        std::optional<std::string> skin;
+        std::string parent;
+        int slot;
+        bool inheritDeform;
+    };
+    std::vector<PendingLink> links;
 
     bool fail(const std::string& why) {
         in.fail(why);
@@ -86,7 +99,7 @@ struct Reader {
         }
     }
 
-    std::unique_ptr<Attachment> readAttachment(const std::string& placeholder) {
+    std::unique_ptr<Attachment> readAttachment(const std::string& placeholder, int slot) {
         std::string name = in.readStringRef(strings).value_or(placeholder);
         uint8_t type = in.readByte();
         if (!in.ok()) return nullptr;
@@ -164,9 +177,21 @@ struct Reader {
             if (nonessential) clip->color = toColor(in.readColor());
             return clip;
         }
-        case kLinkedMesh:
-            fail("linked meshes are not supported");
-            return nullptr;
+        case kLinkedMesh: {
+            auto mesh = std::make_unique<MeshAttachment>(name);
+            mesh->path = in.readStringRef(strings).value_or(name);
+            mesh->color = toColor(in.readColor());
+            std::optional<std::string> skin = in.readStringRef(strings);
+            std::optional<std::string> parent = in.readStringRef(strings);
+            const bool inheritDeform = in.readBoolean();
+            if (nonessential) {
+                mesh->width = in.readFloat() * scale;
+                mesh->height = in.readFloat() * scale;
+            }
+            if (!parent) fail("linked mesh " + name + " names no parent");
+            if (in.ok()) links.push_back({mesh.get(), std::move(skin), *parent, slot, inheritDeform});
+            return mesh;
+        }
         default:
             fail("unknown attachment type " + std::to_string(type));
             return nullptr;
@@ -193,11 +218,73 @@ struct Reader {
             std::size_t attachments = in.readCount(2, "attachment");
             for (std::size_t a = 0; a < attachments && in.ok(); ++a) {
                 std::string key = in.readStringRef(strings).value_or("");
-                auto attachment = readAttachment(key);
+                auto attachment = readAttachment(key, slot);
                 if (in.ok()) skin->setAttachment(slot, key, std::move(attachment));
             }
         }
         if (in.ok()) data.skins.push_back(std::move(skin));
+    }
+
+    void resolveLinkedMeshes() {
+        for (const PendingLink& link : links) {
+            const Skin* skin = link.skin ? data.findSkin(*link.skin) : data.getDefaultSkin();
+            const auto* parent = skin ? dynamic_cast<const MeshAttachment*>(skin->getAttachment(link.slot, link.parent)) : nullptr;
+            if (!parent) {
+                fail("parent mesh of linked mesh " + link.mesh->getName() + " not found: " + link.parent);
+                return;
+            }
+            if (parent->getParentMesh() || std::any_of(links.begin(), links.end(), [&](const PendingLink& l) { return l.mesh == parent; })) {
+                fail("parent of linked mesh " + link.mesh->getName() + " is itself a linked mesh");
+                return;
+            }
+            link.mesh->linkTo(*parent, link.inheritDeform);
+            AtlasAttachmentLoader::bind(*link.mesh, atlas, file);
+        }
+        links.clear();
+    }
+
+    /// Deform keys: skin → slot → attachment → keys, each a run of vertex offsets from the setup pose.
+    void readDeform(const std::function<void(std::unique_ptr<Timeline>)>& keep) {
+        std::size_t skins = in.readCount(1, "deform skin");
+        for (std::size_t s = 0; s < skins && in.ok(); ++s) {
+            int skinIndex = index(data.skins.size(), "deform skin");
+            std::size_t slots = in.readCount(2, "deform slot");
+            for (std::size_t i = 0; i < slots && in.ok(); ++i) {
+                int slot = index(data.slots.size(), "deform slot");
+                std::size_t attachments = in.readCount(2, "deform attachment");
+                for (std::size_t a = 0; a < attachments && in.ok(); ++a) {
+                    std::string attachmentName = in.readStringRef(strings).value_or("");
+                    std::size_t frames = in.readCount(5, "deform key");
+                    if (!in.ok()) return;
+                    const auto* attachment = dynamic_cast<const VertexAttachment*>(
+                        data.skins[static_cast<std::size_t>(skinIndex)]->getAttachment(slot, attachmentName));
+                    if (!attachment) {
+                        fail("deform keys name a missing attachment: " + attachmentName);
+                        return;
+                    }
+                    const std::size_t length = attachment->getDeformLength();
+                    auto timeline = std::make_unique<DeformTimeline>(slot, *attachment, frames);
+                    for (std::size_t f = 0; f < frames && in.ok(); ++f) {
+                        float time = in.readFloat();
+                        std::vector<float> values(length, 0.f);
+                        std::size_t count = in.readCount(4, "deform value");
+                        if (count > 0) {
+                            std::size_t start = in.readCount(0, "deform start");
+                            if (in.ok() && (start > length || count > length - start)) {
+                                fail("deform key of " + attachmentName + " runs past its vertices");
+                                return;
+                            }
+                            for (std::size_t v = 0; v < count && in.ok(); ++v) values[start + v] = in.readFloat() * scale;
+                        }
+                        if (!attachment->isWeighted())
+                            for (std::size_t v = 0; v < length; ++v) values[v] += attachment->vertices[v];
+                        timeline->setFrame(f, time, std::move(values));
+                        if (f + 1 < frames) readCurve(timeline->getCurves(), f);
+                    }
+                    if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+                }
+            }
+        }
     }
 
     template <class T>
@@ -279,8 +366,9 @@ struct Reader {
             }
         }
 
-        for (const char* what : {"ik timeline", "transform timeline", "path timeline", "deform skin"})
+        for (const char* what : {"ik timeline", "transform timeline", "path timeline"})
             if (in.readCount(1, what) != 0) fail(std::string(what) + "s are not supported");
+        if (in.ok()) readDeform(keep);
 
         std::size_t drawOrders = in.readCount(5, "draw order key");
         if (drawOrders > 0 && in.ok()) {
@@ -400,6 +488,7 @@ struct Reader {
         readSkin(true);
         std::size_t skins = in.readCount(4, "skin");
         for (std::size_t i = 0; i < skins && in.ok(); ++i) readSkin(false);
+        if (in.ok()) resolveLinkedMeshes();
 
         std::size_t events = in.readCount(8, "event");
         for (std::size_t i = 0; i < events && in.ok(); ++i) {
@@ -448,7 +537,7 @@ std::shared_ptr<SkeletonData> SkeletonBinary::readSkeletonData(const uint8_t* by
     data->atlas = m_atlas;
     BinaryInput in(bytes, bytes ? size : 0);
     if (size == 0 || !bytes) in.fail("empty file");
-    else Reader{in, *data, m_atlas.get(), m_scale, nameForLog, false, {}}.read();
+    else Reader{in, *data, m_atlas.get(), m_scale, nameForLog, false, {}, {}}.read();
     m_error = in.getError();
     if (!m_error.empty()) {
         engine::logWarning("SPINE: " + nameForLog + ": " + m_error);

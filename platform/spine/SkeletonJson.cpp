@@ -7,6 +7,7 @@
 #include "BoundingBoxAttachment.h"
 #include "ClippingAttachment.h"
 #include "ColorTimeline.h"
+#include "DeformTimeline.h"
 #include "DrawOrderTimeline.h"
 #include "EventTimeline.h"
 #include "FileUtils.h"
@@ -86,6 +87,15 @@ struct Reader {
     float scale;
     std::string file;
 
+    /// A linked mesh waits for every skin to be read before it finds its parent.
+    struct PendingLink {
+        MeshAttachment* mesh;
+        std::string skin, parent;
+        int slot;
+        bool inheritDeform;
+    };
+    std::vector<PendingLink> links;
+
     void readVertices(const Json::Value& map, VertexAttachment& attachment, int vertexCount) {
         std::vector<float> v = floats(array(map, "vertices"), "vertices");
         if (vertexCount < 0) malformed("negative vertex count");
@@ -116,7 +126,7 @@ struct Reader {
         if (i != v.size()) malformed("weighted vertices have extra values");
     }
 
-    std::unique_ptr<Attachment> readAttachment(const Json::Value& map, const std::string& key) {
+    std::unique_ptr<Attachment> readAttachment(const Json::Value& map, const std::string& key, int slot) {
         if (!map.isObject()) malformed("attachment " + key + " is not an object");
         std::string name = text(map, "name", key);
         std::string type = text(map, "type", "region");
@@ -191,8 +201,15 @@ struct Reader {
             return point;
         }
         if (type == "linkedmesh") {
-            engine::logWarning("SPINE: " + file + ": linked mesh " + name + " skipped (not supported)");
-            return nullptr;
+            auto mesh = std::make_unique<MeshAttachment>(name);
+            mesh->path = text(map, "path", name);
+            if (member(map, "color").isString()) mesh->color = color(text(map, "color"), true);
+            mesh->width = number(map, "width", 0.f) * scale;
+            mesh->height = number(map, "height", 0.f) * scale;
+            std::string parent = text(map, "parent");
+            if (parent.empty()) malformed("linked mesh " + name + " names no parent");
+            links.push_back({mesh.get(), text(map, "skin", "default"), parent, slot, boolean(map, "deform", true)});
+            return mesh;
         }
         malformed("unknown attachment type \"" + type + "\"");
     }
@@ -206,10 +223,71 @@ struct Reader {
             const Json::Value& attachments = slots[slotName];
             if (!attachments.isObject()) malformed("skin entry " + slotName + " is not an object");
             for (const std::string& key : attachments.getMemberNames())
-                skin->setAttachment(slot, key, readAttachment(attachments[key], key));
+                skin->setAttachment(slot, key, readAttachment(attachments[key], key, slot));
         }
         if (skinName == "default") data.skins.insert(data.skins.begin(), std::move(skin));
         else data.skins.push_back(std::move(skin));
+    }
+
+    void resolveLinkedMeshes() {
+        for (const PendingLink& link : links) {
+            const Skin* skin = data.findSkin(link.skin);
+            if (!skin) malformed("linked mesh " + link.mesh->getName() + " names a missing skin: " + link.skin);
+            const auto* parent = dynamic_cast<const MeshAttachment*>(skin->getAttachment(link.slot, link.parent));
+            if (!parent) malformed("parent mesh of linked mesh " + link.mesh->getName() + " not found: " + link.parent);
+            if (parent->getParentMesh() || std::any_of(links.begin(), links.end(), [&](const PendingLink& l) { return l.mesh == parent; }))
+                malformed("parent of linked mesh " + link.mesh->getName() + " is itself a linked mesh");
+            link.mesh->linkTo(*parent, link.inheritDeform);
+            AtlasAttachmentLoader::bind(*link.mesh, atlas, file);
+        }
+        links.clear();
+    }
+
+    /// "deform": skin → slot → attachment → keys, each key an offset into the attachment's deform
+    /// and the vertices from there (offsets from the setup pose).
+    void readDeform(const std::string& name, const Json::Value& deform, std::vector<std::unique_ptr<Timeline>>& timelines,
+                    float& duration) {
+        if (!deform.isObject()) malformed("deform keys of " + name + " are not an object");
+        for (const std::string& skinName : deform.getMemberNames()) {
+            const Skin* skin = data.findSkin(skinName);
+            if (!skin) malformed("deform keys of " + name + " name a missing skin: " + skinName);
+            const Json::Value& slots = deform[skinName];
+            if (!slots.isObject()) malformed("deform skin entry is not an object");
+            for (const std::string& slotName : slots.getMemberNames()) {
+                int slot = data.findSlotIndex(slotName);
+                if (slot < 0) malformed("deform keys of " + name + " name a missing slot: " + slotName);
+                const Json::Value& attachments = slots[slotName];
+                if (!attachments.isObject()) malformed("deform slot entry is not an object");
+                for (const std::string& attachmentName : attachments.getMemberNames()) {
+                    const auto* attachment = dynamic_cast<const VertexAttachment*>(skin->getAttachment(slot, attachmentName));
+                    if (!attachment) malformed("deform keys of " + name + " name a missing attachment: " + attachmentName);
+                    const Json::Value& list = attachments[attachmentName];
+                    if (!list.isArray()) malformed("deform keys of " + attachmentName + " are not a list");
+                    if (list.empty()) continue;
+                    auto timeline = std::make_unique<DeformTimeline>(slot, *attachment, list.size());
+                    const std::size_t length = attachment->getDeformLength();
+                    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+                        const Json::Value& key = list[i];
+                        if (!key.isObject()) malformed("a deform key is not an object");
+                        std::vector<float> values(length, 0.f);
+                        if (!member(key, "vertices").isNull()) {
+                            std::vector<float> offsets = floats(key["vertices"], "vertices");
+                            const int start = integer(key, "offset", 0);
+                            if (start < 0 || static_cast<std::size_t>(start) > length || offsets.size() > length - static_cast<std::size_t>(start))
+                                malformed("deform key of " + attachmentName + " runs past its vertices");
+                            for (std::size_t v = 0; v < offsets.size(); ++v) values[static_cast<std::size_t>(start) + v] = offsets[v] * scale;
+                        }
+                        if (!attachment->isWeighted())
+                            for (std::size_t v = 0; v < length; ++v) values[v] += attachment->vertices[v];
+                        timeline->setFrame(i, number(key, "time", 0.f), std::move(values));
+                        if (i + 1 < list.size()) readCurve(key, timeline->getCurves(), i);
+                    }
+                    sortCheck(*timeline, "deform");
+                    duration = std::max(duration, timeline->getDuration());
+                    timelines.push_back(std::move(timeline));
+                }
+            }
+        }
     }
 
     template <class T>
@@ -296,7 +374,9 @@ struct Reader {
             }
         }
 
-        for (const char* ignored : {"ik", "transform", "path", "deform", "paths"})
+        if (!member(map, "deform").isNull()) readDeform(name, map["deform"], timelines, duration);
+
+        for (const char* ignored : {"ik", "transform", "path", "paths"})
             if (!member(map, ignored).isNull())
                 engine::logWarning("SPINE: " + file + ": animation " + name + ": " + ignored + " keys skipped (not supported)");
 
@@ -444,6 +524,8 @@ struct Reader {
             malformed("\"skins\" is neither a list nor an object");
         }
 
+        resolveLinkedMeshes();
+
         const Json::Value& events = object(root, "events");
         for (const std::string& eventName : events.isNull() ? std::vector<std::string>{} : events.getMemberNames()) {
             const Json::Value& map = events[eventName];
@@ -493,7 +575,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(const std::string& 
     try {
         if (json.empty()) malformed("empty file");
         if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors)) malformed("not JSON: " + errors);
-        Reader{*data, m_atlas.get(), m_scale, nameForLog}.read(root);
+        Reader{*data, m_atlas.get(), m_scale, nameForLog, {}}.read(root);
     } catch (const Malformed& e) {
         m_error = e.why;
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 #include "SlotData.h"
 #include "Types.h"
 
+#include <vector>
+
 namespace spine {
 
 class Attachment;
@@ -24,7 +26,13 @@ public:
 
     /// The attachment shown, or null. It belongs to the skeleton data.
     [[nodiscard]] const Attachment* getAttachment() const { return m_attachment; }
-    void setAttachment(const Attachment* attachment) { m_attachment = attachment; }
+    /// Shows `attachment`; the deform is dropped unless the new attachment shares the old one's.
+    void setAttachment(const Attachment* attachment);
+
+    /// The deformed vertices of the attachment shown, empty for its setup vertices: positions for an
+    /// unweighted attachment, offsets of each influence for a weighted one (two floats each).
+    [[nodiscard]] std::vector<float>& getDeform() { return m_deform; }
+    [[nodiscard]] const std::vector<float>& getDeform() const { return m_deform; }
 
     void setToSetupPose();            ///< colour and attachment
     void setToSetupAttachment();
@@ -35,6 +43,7 @@ private:
     Skeleton* m_skeleton;
     engine::Color4F m_color;
     const Attachment* m_attachment = nullptr;
+    std::vector<float> m_deform;
 };
 
 } // namespace spine

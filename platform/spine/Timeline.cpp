@@ -1,14 +1,34 @@
 #include "Timeline.h"
 
+#include "Curves.h"
+#include "SkeletonData.h"
+
 #include <algorithm>
 
 namespace spine {
+
+PropertyLayout PropertyLayout::of(const SkeletonData& data) {
+    PropertyLayout layout;
+    layout.bones = static_cast<int>(data.bones.size());
+    layout.slots = static_cast<int>(data.slots.size());
+    return layout;
+}
 
 Timeline::~Timeline() = default;
 
 std::size_t Timeline::findFrame(float time) const {
     auto it = std::upper_bound(m_times.begin(), m_times.end(), time);
     return it == m_times.begin() ? 0 : static_cast<std::size_t>(it - m_times.begin()) - 1;
+}
+
+} // namespace spine
+
+namespace spine {
+
+float Timeline::segmentPercent(std::size_t frame, float time, const Curves& curves) const {
+    if (frame + 1 >= m_times.size()) return 0.f;
+    const float t0 = m_times[frame], t1 = m_times[frame + 1];
+    return curves.getPercent(frame, t1 > t0 ? (time - t0) / (t1 - t0) : 0.f);
 }
 
 } // namespace spine

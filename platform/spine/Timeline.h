@@ -5,7 +5,28 @@
 
 namespace spine {
 
+class Curves;
 class Skeleton;
+class SkeletonData;
+
+/// Dense ids of everything a timeline can key in a skeleton of so many bones, slots and constraints:
+/// four bone properties, then per slot its colour, attachment and deform, the draw order, one id per
+/// IK and transform constraint, and three per path constraint (position, spacing, mixes).
+struct PropertyLayout {
+    int bones = 0, slots = 0, ikConstraints = 0, transformConstraints = 0, pathConstraints = 0;
+
+    [[nodiscard]] static PropertyLayout of(const SkeletonData& data);
+
+    [[nodiscard]] int bone(int index, int property) const { return index * 4 + property; }
+    [[nodiscard]] int slotColor(int slot) const { return bones * 4 + slot * 3; }
+    [[nodiscard]] int slotAttachment(int slot) const { return bones * 4 + slot * 3 + 1; }
+    [[nodiscard]] int deform(int slot) const { return bones * 4 + slot * 3 + 2; }
+    [[nodiscard]] int drawOrder() const { return bones * 4 + slots * 3; }
+    [[nodiscard]] int ik(int index) const { return drawOrder() + 1 + index; }
+    [[nodiscard]] int transform(int index) const { return ik(ikConstraints) + index; }
+    [[nodiscard]] int path(int index, int which) const { return transform(transformConstraints) + index * 3 + which; }
+    [[nodiscard]] int size() const { return path(pathConstraints, 0); }
+};
 
 /// What a blended timeline mixes from: the setup pose, when nothing applied before it this frame
 /// keys the same property, or the value the earlier layers (lower tracks, an entry mixing out) left.
@@ -22,9 +43,9 @@ public:
     /// for an entry that is being replaced: discrete timelines then fall back to the setup pose.
     virtual void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const = 0;
 
-    /// A dense id of the property this timeline sets, for a skeleton of so many bones and slots; -1
-    /// when it sets none (events). The state uses it to know what lower layers have already keyed.
-    [[nodiscard]] virtual int getPropertyId(int boneCount, int slotCount) const = 0;
+    /// The dense id of the property this timeline sets in `layout`; -1 when it sets none (events).
+    /// The state uses it to know what lower layers have already keyed.
+    [[nodiscard]] virtual int getPropertyId(const PropertyLayout& layout) const = 0;
 
     [[nodiscard]] std::size_t getFrameCount() const { return m_times.size(); }
     [[nodiscard]] const std::vector<float>& getTimes() const { return m_times; }
@@ -34,6 +55,8 @@ protected:
     explicit Timeline(std::size_t frameCount) : m_times(frameCount, 0.f) {}
     /// Index of the last key at or before `time`; only meaningful when time >= the first key's time.
     [[nodiscard]] std::size_t findFrame(float time) const;
+    /// The eased fraction of the way from key `frame` to the next at `time`.
+    [[nodiscard]] float segmentPercent(std::size_t frame, float time, const Curves& curves) const;
 
     std::vector<float> m_times;
 };

@@ -2,6 +2,7 @@
 #include "Curves.h"
 #include "Skeleton.h"
 #include "SpineFixtures.h"
+#include "VertexAttachment.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,53 @@ TEST(Animation, TimelinesPoseBonesSlotsAndDrawOrder) {
     EXPECT_EQ(names(), "head touch_head body arm face ");
     pose("shuffle", 1.f);
     EXPECT_EQ(names(), "body arm head face touch_head ");
+}
+
+TEST(Animation, DeformKeysMoveMeshVerticesAndLinkedMeshesFollowTheirParent) {
+    auto data = test::loadSource("test_deform");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    const spine::Animation* bend = data->findAnimation("bend");
+    ASSERT_TRUE(bend);
+    // The vertex at float `index` of the slot's attachment, in skeleton space, half way through "bend".
+    auto vertexAt = [&](const char* slotName, const char* attachment, std::size_t index) {
+        skeleton.setToSetupPose();
+        if (attachment) {
+            EXPECT_TRUE(skeleton.setAttachment(slotName, attachment));
+        }
+        bend->apply(skeleton, 0.5f, 1.f, spine::MixBase::Setup, false);
+        skeleton.updateWorldTransform();
+        const spine::Slot& slot = *skeleton.findSlot(slotName);
+        const auto& mesh = *static_cast<const spine::VertexAttachment*>(slot.getAttachment());
+        std::vector<float> world(static_cast<std::size_t>(mesh.getWorldVerticesLength()));
+        mesh.computeWorldVertices(slot, 0, world.size(), world.data(), 0, 2);
+        return engine::Vec2{world[index], world[index + 1]};
+    };
+    struct Case {
+        const char* slot;
+        const char* attachment;
+        std::size_t index;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"sheet", nullptr, 2, 105.f, 10.f},          // (100, 0) moved half of (10, 20)
+        {"sheet", nullptr, 4, 100.f, 100.f},         // a vertex the key leaves alone
+        {"sheet", "sheet_copy", 2, 105.f, 10.f},     // a linked mesh follows its parent's keys
+        {"sheet", "sheet_own", 2, 100.f, 0.f},       // ... unless it keeps its own deform
+        {"weighted", nullptr, 2, 143.f, 4.f},        // arm (100, 0) + (40, 0) + half of (6, 8)
+        {"weighted", nullptr, 0, 100.f, 0.f},
+    };
+    for (const Case& c : cases) {
+        engine::Vec2 v = vertexAt(c.slot, c.attachment, c.index);
+        EXPECT_NEAR(v.x, c.x, 1e-4f) << c.slot << "/" << (c.attachment ? c.attachment : "setup") << " " << c.index;
+        EXPECT_NEAR(v.y, c.y, 1e-4f) << c.slot << "/" << (c.attachment ? c.attachment : "setup") << " " << c.index;
+    }
+    // Showing another attachment drops the deform; the setup pose clears it.
+    skeleton.setToSetupPose();
+    bend->apply(skeleton, 1.f, 1.f, spine::MixBase::Setup, false);
+    EXPECT_FALSE(skeleton.findSlot("sheet")->getDeform().empty());
+    EXPECT_TRUE(skeleton.setAttachment("sheet", "sheet_copy"));
+    EXPECT_FALSE(skeleton.findSlot("sheet")->getDeform().empty()) << "a linked mesh shares its parent's deform";
+    EXPECT_TRUE(skeleton.setAttachment("sheet", "sheet_own"));
+    EXPECT_TRUE(skeleton.findSlot("sheet")->getDeform().empty());
 }

@@ -3,6 +3,7 @@
 #include "BoundingBoxAttachment.h"
 #include "ClippingAttachment.h"
 #include "ColorTimeline.h"
+#include "DeformTimeline.h"
 #include "DrawOrderTimeline.h"
 #include "EventTimeline.h"
 #include "FileUtils.h"
@@ -22,7 +23,7 @@
 namespace {
 
 const char* const kSkeletons[] = {"test_square", "test_gap", "test_shapes", "test_concave",
-                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit"};
+                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit", "test_deform"};
 
 std::string f(float v) {
     char buffer[32];
@@ -65,6 +66,9 @@ std::string describe(const spine::SkeletonData& d) {
                 out << " " << r->path << " " << f(r->x) << " " << f(r->y) << " " << f(r->rotation) << " " << f(r->scaleX)
                     << " " << f(r->scaleY) << " " << f(r->width) << " " << f(r->height) << " " << color(r->color);
             if (const auto* m = dynamic_cast<const spine::MeshAttachment*>(a.get())) {
+                if (m->getParentMesh())
+                    out << " linked to " << m->getParentMesh()->getName() << " deform from "
+                        << m->getDeformAttachment()->getName();
                 out << " " << m->path << " hull " << m->hullLength << " " << f(m->width) << " " << f(m->height) << " uv";
                 for (float uv : m->regionUVs) out << " " << f(uv);
                 out << " tri";
@@ -84,7 +88,7 @@ std::string describe(const spine::SkeletonData& d) {
         out << "animation " << a->getName() << " " << f(a->getDuration()) << "\n";
         for (const auto& t : a->getTimelines()) {
             const std::size_t n = t->getFrameCount();
-            out << "  timeline " << t->getPropertyId(100, 100) << " times";
+            out << "  timeline " << t->getPropertyId(spine::PropertyLayout{100, 100, 100, 100, 100}) << " times";
             for (float time : t->getTimes()) out << " " << f(time);
             if (const auto* b = dynamic_cast<const spine::BoneTimeline*>(t.get())) {
                 for (std::size_t i = 0; i < n; ++i) out << " " << f(b->getValue(i, 0)) << "/" << f(b->getValue(i, 1));
@@ -93,6 +97,12 @@ std::string describe(const spine::SkeletonData& d) {
             if (const auto* c = dynamic_cast<const spine::ColorTimeline*>(t.get())) {
                 for (std::size_t i = 0; i < n; ++i) out << " " << color(c->getColor(i));
                 describeCurves(out, c->getCurves(), n);
+            }
+            if (const auto* dt = dynamic_cast<const spine::DeformTimeline*>(t.get())) {
+                out << " " << dt->getSlotIndex() << "/" << dt->getAttachment().getName();
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t v = 0; v < dt->getVertexLength(); ++v) out << " " << f(dt->getVertices(i)[v]);
+                describeCurves(out, dt->getCurves(), n);
             }
             if (const auto* at = dynamic_cast<const spine::AttachmentTimeline*>(t.get()))
                 for (std::size_t i = 0; i < n; ++i) out << " [" << at->getAttachmentName(i) << "]";

@@ -33,6 +33,7 @@ std::vector<std::string> names(const Json::Value& object) {
 struct Writer {
     const Json::Value& root;
     std::vector<std::string> bones, slots, events;
+    std::vector<std::string> skinOrder;   ///< skins in the order the binary lists them
     std::vector<std::string> strings;
     std::map<std::string, int> stringIndex;
 
@@ -143,6 +144,16 @@ struct Writer {
             for (float e : edges) out.writeShort(static_cast<int>(e));
             out.writeFloat(number(map, "width", 0.f));
             out.writeFloat(number(map, "height", 0.f));
+        } else if (type == "linkedmesh") {
+            out.writeByte(3);
+            ref(out, text(map, "path"));
+            out.writeInt(color(text(map, "color"), white));
+            ref(out, text(map, "skin"));
+            ref(out, text(map, "parent"));
+            const Json::Value& deform = member(map, "deform");
+            out.writeBoolean(!deform.isBool() || deform.asBool());
+            out.writeFloat(number(map, "width", 0.f));
+            out.writeFloat(number(map, "height", 0.f));
         } else if (type == "path") {
             out.writeByte(4);
             const Json::Value& closed = member(map, "closed");
@@ -203,6 +214,43 @@ struct Writer {
         }
     }
 
+    /// Deform keys as skin → slot → attachment → keys; each key its run of offsets and where it starts.
+    void deform(BinaryOutput& out, const Json::Value& skinMap) {
+        std::vector<std::string> skinNames = names(skinMap);
+        out.writeCount(skinNames.size());
+        for (const std::string& skinName : skinNames) {
+            out.writeCount(static_cast<std::size_t>(find(skinOrder, skinName, "deform skin")));
+            const Json::Value& slotMap = skinMap[skinName];
+            std::vector<std::string> slotNames = names(slotMap);
+            out.writeCount(slotNames.size());
+            for (const std::string& slotName : slotNames) {
+                out.writeCount(static_cast<std::size_t>(find(slots, slotName, "deform slot")));
+                const Json::Value& attachmentMap = slotMap[slotName];
+                std::vector<std::string> attachmentNames = names(attachmentMap);
+                out.writeCount(attachmentNames.size());
+                for (const std::string& attachmentName : attachmentNames) {
+                    ref(out, attachmentName);
+                    const Json::Value& keys = attachmentMap[attachmentName];
+                    if (!keys.isArray()) invalid("deform keys are not a list");
+                    out.writeCount(keys.size());
+                    for (Json::ArrayIndex i = 0; i < keys.size(); ++i) {
+                        const Json::Value& key = keys[i];
+                        out.writeFloat(number(key, "time", 0.f));
+                        std::vector<float> v = member(key, "vertices").isNull() ? std::vector<float>{} : floats(key["vertices"], "vertices");
+                        out.writeCount(v.size());
+                        if (!v.empty()) {
+                            const int start = integer(key, "offset", 0);
+                            if (start < 0) invalid("negative deform offset");
+                            out.writeCount(static_cast<std::size_t>(start));
+                            for (float f : v) out.writeFloat(f);
+                        }
+                        if (i + 1 < keys.size()) curve(out, key);
+                    }
+                }
+            }
+        }
+    }
+
     void animation(BinaryOutput& out, const std::string& name, const Json::Value& map) {
         out.writeString(name);
         timelineGroups(out, member(map, "slots"), slots, "animated slot", [&](const std::string& type, const Json::Value& keys) {
@@ -245,9 +293,10 @@ struct Writer {
                 }
         });
 
-        for (const char* unsupported : {"ik", "transform", "path", "deform", "paths"})
+        for (const char* unsupported : {"ik", "transform", "path", "paths"})
             if (!member(map, unsupported).isNull()) invalid(std::string(unsupported) + " keys are not supported");
-        for (int i = 0; i < 4; ++i) out.writeCount(0); // ik, transform, path, deform
+        for (int i = 0; i < 3; ++i) out.writeCount(0); // ik, transform, path
+        deform(out, member(map, "deform"));
 
         const Json::Value& drawOrder = member(map, "drawOrder").isNull() ? member(map, "draworder") : member(map, "drawOrder");
         out.writeCount(drawOrder.isArray() ? drawOrder.size() : 0);
@@ -354,6 +403,10 @@ struct Writer {
             for (const std::string& name : names(skinList)) skins.emplace_back(name, &skinList[name]);
         }
         auto defaultSkin = std::find_if(skins.begin(), skins.end(), [](const auto& s) { return s.first == "default"; });
+        // An empty default skin is not listed by the reader, so it takes no place in the order.
+        if (defaultSkin != skins.end() && !names(*defaultSkin->second).empty()) skinOrder.push_back("default");
+        for (auto it = skins.begin(); it != skins.end(); ++it)
+            if (it != defaultSkin) skinOrder.push_back(it->first);
         if (defaultSkin != skins.end()) skinSlots(body, *defaultSkin->second);
         else body.writeCount(0);
         body.writeCount(skins.size() - (defaultSkin != skins.end() ? 1 : 0));
@@ -392,7 +445,7 @@ struct Writer {
 } // namespace
 
 bool SkeletonBinaryWriter::write(const Json::Value& root, std::vector<uint8_t>& out, std::string& error) {
-    Writer writer{root, {}, {}, {}, {}, {}};
+    Writer writer{root, {}, {}, {}, {}, {}, {}};
     BinaryOutput header, body;
     try {
         writer.write(header, body);
