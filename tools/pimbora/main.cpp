@@ -1,4 +1,5 @@
 // The pimbora command: the game on the desktop host, on the placeholder asset pack.
+#include "AppDelegate.h"
 #include "VELDO_AdvManager.h"
 #include "VELDO_BuildSettings.h"
 #include "VELDO_WorkerThread.h"
@@ -192,25 +193,12 @@ void waitForRemoteContent() {
     (void)VELDO_WorkerThread::waitUntilIdle(90s);
 }
 
-// Until the game's delegate and main page exist: what they do with the remote content at launch
-// (the three loaders) and in the corner (the promotion picture, changed every 30 s).
-void showRemoteContent(engine::Scene* scene, const Options& options) {
-    VELDO_AdvManager* manager = VELDO_AdvManager::sharedInstance();
-    manager->loadVELDO_Config();
-    manager->loadVELDO_Adv();
-    manager->loadVELDO_Banner();
-    auto showNext = [scene, options](float) {
-        constexpr int kTag = 0x50524f;
-        if (engine::Node* previous = scene->getChildByTag(kTag)) previous->removeFromParent();
-        if (engine::Sprite* picture = VELDO_AdvManager::sharedInstance()->loadCurrentAdvImage()) {
-            picture->setPosition(options.width - 100.f, options.height - 100.f);
-            scene->addChild(picture, 10, kTag);
-            std::printf("pimbora: promotion picture %s\n",
-                        engine::UserDefault::getInstance().getStringForKey("LINK_CURRENT_ADV").c_str());
-        }
-    };
-    engine::Director::getInstance()->getScheduler()->schedule(showNext, scene, 30.f, engine::Scheduler::REPEAT_FOREVER,
-                                                               0.5f, false, "promotion");
+// Prints each promotion picture the game puts up (the link it shows changes with every new one).
+void reportPromotionPicture(std::string& lastLink) {
+    const std::string link = engine::UserDefault::getInstance().getStringForKey("LINK_CURRENT_ADV");
+    if (link == lastLink) return;
+    lastLink = link;
+    std::printf("pimbora: promotion picture %s\n", link.c_str());
 }
 
 } // namespace
@@ -241,10 +229,12 @@ int main(int argc, char** argv) {
     Host host(hostOptions);
     engine::Random::seed(options.seed);
 
-    std::puts("pimbora: the game is not built yet; running an empty scene");
-    engine::Scene* scene = engine::Scene::create();
-    host.runScene(scene);
-    if (!options.contentServer.empty()) showRemoteContent(scene, options);
+    // The library starts as on a device: the delegate's launch runs the splash, then the main page.
+    if (!host.launch(std::make_unique<AppDelegate>())) {
+        std::fputs("pimbora: the game did not launch\n", stderr);
+        return 1;
+    }
+    std::string promotionLink = engine::UserDefault::getInstance().getStringForKey("LINK_CURRENT_ADV");
 
     // Each tap goes down in the frame of its time and up in the next one.
     const double dt = host.getFrameSeconds();
@@ -264,6 +254,7 @@ int main(int argc, char** argv) {
         }
         if (!options.contentServer.empty()) waitForRemoteContent();
         host.step();
+        reportPromotionPicture(promotionLink);
     }
     std::printf("pimbora: ran %ld frames (%.2f s) at %gx%g, %d taps\n", static_cast<long>(host.getFrameCount()),
                 host.getElapsedSeconds(), options.width, options.height, delivered);

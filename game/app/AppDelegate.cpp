@@ -1,0 +1,113 @@
+#include "AppDelegate.h"
+
+#include "GameManager.h"
+#include "GameSettingsKeys.h"
+#include "VELDO_Splash.h"
+
+#include "VELDO_AdvManager.h"
+#include "VELDO_Bridge.h"
+#include "VELDO_SettingsKeys.h"
+#include "VELDO_UserDefault.h"
+
+#include "AudioEngine.h"
+#include "Clock.h"
+#include "Director.h"
+#include "GLView.h"
+#include "NotificationCenter.h"
+#include "Random.h"
+#include "Scene.h"
+#include "UserDefault.h"
+
+#include <string>
+
+namespace {
+
+// The object of the background and foreground notifications: a constant that is never dereferenced.
+engine::Ref* const kLifeCycleObject = reinterpret_cast<engine::Ref*>(1);
+
+constexpr int kMinutesNextPopupVote = 1440;     // a day
+constexpr int kMinutesNextPopupPromo = 4320;    // three days
+constexpr int kActionsLeftSession = 2;
+constexpr int kActionsLeftTotal = 8;
+constexpr int kMinutesNextButtonVote = 2880;    // two days, plus 0 to 12 hours
+constexpr std::uint32_t kButtonVoteHourSpread = 13;
+constexpr int kMinutesFirstShowAdv = 1800;
+
+} // namespace
+
+AppDelegate::~AppDelegate() { engine::AudioEngine::shared().end(); }
+
+void AppDelegate::initGLContextAttrs() {
+    m_glContextAttrs = {kRedBits, kGreenBits, kBlueBits, kAlphaBits, kDepthBits, kStencilBits, kMultisamplingCount};
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getOpenGLView()) {
+        director->setOpenGLView(engine::GLView::createWithRect(kViewName, engine::Rect{0.f, 0.f, 1280.f, 720.f}));
+    }
+    director->setAnimationInterval(1.0 / 60.0);
+    director->setProjection(engine::Director::Projection::TwoD);
+
+    (void)VELDO_Bridge::sharedBridge();
+    (void)GameManager::sharedInstance();
+    VELDO_AdvManager* adv = VELDO_AdvManager::sharedInstance();
+    adv->loadVELDO_Config();
+    adv->loadVELDO_Adv();
+    adv->loadVELDO_Banner();
+
+    writeLaunchBookkeeping(engine::Clock::minutesSinceEpoch());
+
+    director->runWithScene(VELDO_Splash::scene());
+    return true;
+}
+
+void AppDelegate::writeLaunchBookkeeping(int now) {
+    engine::UserDefault& store = engine::UserDefault::getInstance();
+    const bool firstRun = store.getBoolForKey(GameSettingsKeys::FIRST_RUN, true);
+
+    const std::string version = VELDO_Bridge::sharedBridge()->getAppVersion();
+    if (version != store.getStringForKey(GameSettingsKeys::LAST_VERSION_INSTALLED, "0.0")) {
+        const auto extraHours = static_cast<int>(engine::Random::uniform32() % kButtonVoteHourSpread);
+        store.setStringForKey(GameSettingsKeys::LAST_VERSION_INSTALLED, version);
+        store.setIntegerForKey(VELDO_SettingsKeys::TIME_LAST_POPUP, 0);
+        store.setIntegerForKey(VELDO_SettingsKeys::ID_NEXT_POPUP, 0);
+        store.setIntegerForKey(VELDO_SettingsKeys::MINUTES_NEXT_POPUP_VOTE, now + kMinutesNextPopupVote);
+        store.setIntegerForKey(VELDO_SettingsKeys::MINUTES_NEXT_POPUP_PROMO, now + kMinutesNextPopupPromo);
+        store.setIntegerForKey(VELDO_SettingsKeys::ACTIONS_GAME_LEFT_SESSION, kActionsLeftSession);
+        store.setIntegerForKey(VELDO_SettingsKeys::ACTIONS_GAME_LEFT_TOTAL, kActionsLeftTotal);
+        store.setIntegerForKey(GameSettingsKeys::MINUTES_NEXT_BTN_VOTE, now + kMinutesNextButtonVote + 60 * extraHours);
+        store.setBoolForKey(VELDO_SettingsKeys::ISVOTED, false);
+        store.flush();
+    }
+
+    if (firstRun) {
+        store.setBoolForKey(GameSettingsKeys::FIRST_RUN, false);
+        store.setDoubleForKey(GameSettingsKeys::INSTALL_DATE, static_cast<double>(now));
+        store.setIntegerForKey(GameSettingsKeys::TIME_FIRST_SHOW_ADV, now + kMinutesFirstShowAdv);
+        VELDO_UserDefault* encrypted = VELDO_UserDefault::sharedUserDefault();
+        if (encrypted->getEncryptedStringForKey(VELDO_SettingsKeys::CAMPAIGN_ID, "") == "-1") {
+            encrypted->setEncryptedStringForKey(VELDO_SettingsKeys::CAMPAIGN_ID, "");
+        }
+        store.flush();
+    }
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    engine::AudioEngine::shared().pauseAll();
+    engine::NotificationCenter::getInstance().postNotification("NOTIFY_EnterBackground", kLifeCycleObject);
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    VELDO_AdvManager* adv = VELDO_AdvManager::sharedInstance();
+    adv->loadVELDO_Config();
+    adv->loadVELDO_Adv();
+    adv->loadVELDO_Banner();
+    engine::Director::getInstance()->startAnimation();
+    engine::AudioEngine::shared().resumeAll();
+    engine::UserDefault& store = engine::UserDefault::getInstance();
+    store.setIntegerForKey(VELDO_SettingsKeys::ACTIONS_GAME_LEFT_SESSION, kActionsLeftSession);
+    store.flush();
+    engine::NotificationCenter::getInstance().postNotification("NOTIFY_EnterForeground", kLifeCycleObject);
+}
