@@ -215,26 +215,25 @@ bool MainPage::init() {
         const float h = button->getContentSize().height;
         return h > 0.f ? height / h * kButtonHeightFactor : 1.f;
     };
+    // Lays a button out hidden at z 2 and gives back its scale.
+    auto layOut = [this](VELDO_TouchObject* button, float scale, const engine::Vec2& anchor, const engine::Vec2& position) {
+        button->setScale(scale);
+        button->setAnchorPoint(anchor);
+        button->setPosition(position);
+        addChild(button, 2);
+        button->setVisible(false);
+        return button->getScale();
+    };
     if (VELDO_Button* next = VELDO_Button::create("home_btn_next_pimbora.png")) {
-        next->setScale(heightScale(next));
-        next->setAnchorPoint({1.f, 1.f});
-        next->setPosition(width, height);
         next->setSelectorRelease(this, &MainPage::btnReplayClick);
         next->setNotPassThrough(true);
-        addChild(next, 2);
-        next->setVisible(false);
-        m_nextButtonScale = next->getScale();
+        m_nextButtonScale = layOut(next, heightScale(next), {1.f, 1.f}, {width, height});
         m_nextButton = next;
     }
     if (VELDO_Button* home = VELDO_Button::create("home_btn_home.png")) {
-        home->setScale(heightScale(home));
-        home->setAnchorPoint({0.f, 1.f});
-        home->setPosition(0.f, height);
         home->setSelectorRelease(this, &MainPage::chooseButtonClick);
         home->setNotPassThrough(true);
-        addChild(home, 2);
-        home->setVisible(false);
-        m_homeButtonScale = home->getScale();
+        m_homeButtonScale = layOut(home, heightScale(home), {0.f, 1.f}, {0.f, height});
         m_homeButton = home;
     }
 
@@ -249,26 +248,16 @@ bool MainPage::init() {
     }
 
     if (VELDO_KidsControlButton2* settings = VELDO_KidsControlButton2::create("home_btn_cfg.png")) {
-        settings->setScale(heightScale(settings));
-        settings->setAnchorPoint({0.f, 1.f});
-        settings->setPosition(0.f, height);
         settings->setSelectorRelease(this, &MainPage::infoButtonClick);
         settings->setEnabledManageKeyBackOnExit(false);
-        addChild(settings, 2);
-        settings->setVisible(false);
-        m_settingsButtonScale = settings->getScale();
+        m_settingsButtonScale = layOut(settings, heightScale(settings), {0.f, 1.f}, {0.f, height});
         m_settingsButton = settings;
     }
     if (VELDO_Button* promo = VELDO_Button::create("home_adv_sfondo.png")) {
         const float w = promo->getContentSize().width;
-        promo->setScale(w > 0.f ? width / w * kPromoWidthFactor : 1.f);
-        promo->setAnchorPoint({0.f, 0.f});
-        promo->setPosition(width, 0.f);
         promo->setSelectorRelease(this, &MainPage::otherGamesButtonClick);
         promo->setNotPassThrough(true);
-        addChild(promo, 2);
-        promo->setVisible(false);
-        m_promoButtonScale = promo->getScale();
+        m_promoButtonScale = layOut(promo, w > 0.f ? width / w * kPromoWidthFactor : 1.f, {0.f, 0.f}, {width, 0.f});
         m_promoButton = promo;
 
         // 8. The promotion picture: the placeholder only measures where the pictures go.
