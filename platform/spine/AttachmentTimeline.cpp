@@ -1,6 +1,7 @@
 #include "AttachmentTimeline.h"
 
 #include "Skeleton.h"
+#include "SkeletonData.h"
 #include "Skin.h"
 #include "Slot.h"
 
@@ -28,7 +29,13 @@ void AttachmentTimeline::apply(Skeleton& skeleton, float time, float alpha, MixB
         if (base == MixBase::Setup) slot.setToSetupAttachment();
         return;
     }
-    slot.setAttachment(m_attachments[findFrame(time)]);
+    const std::size_t frame = findFrame(time);
+    // Names were looked up in the default skin; another skin may hold its own attachment of the name.
+    const Skin* skin = skeleton.getSkin();
+    if (skin && skin != skeleton.getData().getDefaultSkin())
+        slot.setAttachment(m_names[frame].empty() ? nullptr : skeleton.getAttachment(m_slotIndex, m_names[frame]));
+    else
+        slot.setAttachment(m_attachments[frame]);
 }
 
 } // namespace spine

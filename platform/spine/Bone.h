@@ -18,6 +18,10 @@ public:
     [[nodiscard]] const BoneData& getData() const { return *m_data; }
     [[nodiscard]] Skeleton& getSkeleton() const { return *m_skeleton; }
     [[nodiscard]] Bone* getParent() const { return m_parent; }
+    /// False for a skin-required bone the current skin does not bring (or under one): it is neither
+    /// posed nor drawn.
+    [[nodiscard]] bool isActive() const { return m_active; }
+    void setActive(bool active) { m_active = active; }
 
     // Local pose, relative to the parent.
     [[nodiscard]] float getX() const { return m_x; }
@@ -68,6 +72,7 @@ private:
     // dearest part of a world transform and most bones keep their angles from frame to frame.
     float m_la = 1.f, m_lb = 0.f, m_lc = 0.f, m_ld = 1.f;
     bool m_localDirty = true;
+    bool m_active = true;
     float m_a = 1.f, m_b = 0.f, m_c = 0.f, m_d = 1.f, m_worldX = 0.f, m_worldY = 0.f;
 };
 

@@ -30,6 +30,7 @@ void BoneTimeline::setFrame(std::size_t frame, float time, float value1, float v
 void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool) const {
     if (m_times.empty()) return;
     Bone& bone = skeleton.getBones()[static_cast<std::size_t>(m_boneIndex)];
+    if (!bone.isActive()) return;
     const BoneData& setup = bone.getData();
 
     float v1, v2;

@@ -11,7 +11,6 @@ namespace spine {
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : m_data(std::move(data)) {
     if (!m_data) return;
-    m_skin = m_data->getDefaultSkin();
     // Reserved up front: bones and slots point at each other, so the arrays must never move.
     m_bones.reserve(m_data->bones.size());
     for (const BoneData& boneData : m_data->bones) {
@@ -21,6 +20,7 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : m_data(std::move(
     m_slots.reserve(m_data->slots.size());
     for (const SlotData& slotData : m_data->slots)
         m_slots.emplace_back(slotData, m_bones[static_cast<std::size_t>(slotData.boneIndex)], *this);
+    updateCache();
     setToSetupPose();
 }
 
@@ -74,7 +74,57 @@ void Skeleton::setDrawOrderToSetupPose() {
 }
 
 void Skeleton::updateWorldTransform() {
-    for (Bone& bone : m_bones) bone.updateWorldTransform();
+    for (Bone& bone : m_bones)
+        if (bone.isActive()) bone.updateWorldTransform();
+}
+
+void Skeleton::updateCache() {
+    for (Bone& bone : m_bones) {
+        const BoneData& data = bone.getData();
+        bool active = !data.skinRequired;
+        if (!active && m_skin)
+            active = std::find(m_skin->bones.begin(), m_skin->bones.end(), data.index) != m_skin->bones.end();
+        bone.setActive(active && (!bone.getParent() || bone.getParent()->isActive()));
+    }
+}
+
+void Skeleton::setSkin(const Skin* skin) {
+    if (skin == m_skin) return;
+    if (skin) {
+        for (Slot& slot : m_slots) {
+            const int index = slot.getData().index;
+            if (m_skin) {
+                // Only attachments that came from the old skin are swapped for the new skin's.
+                const Attachment* shown = slot.getAttachment();
+                if (!shown) continue;
+                for (const auto& [key, attachment] : m_skin->getAttachments()) {
+                    if (key.first != index || attachment.get() != shown) continue;
+                    if (const Attachment* replacement = skin->getAttachment(index, key.second)) slot.setAttachment(replacement);
+                    break;
+                }
+            } else if (!slot.getData().attachmentName.empty()) {
+                if (const Attachment* attachment = skin->getAttachment(index, slot.getData().attachmentName))
+                    slot.setAttachment(attachment);
+            }
+        }
+    }
+    m_skin = skin;
+    updateCache();
+    updateWorldTransform();
+}
+
+bool Skeleton::setSkin(const std::string& skinName) {
+    if (skinName.empty()) {
+        setSkin(static_cast<const Skin*>(nullptr));
+        return true;
+    }
+    const Skin* skin = m_data ? m_data->findSkin(skinName) : nullptr;
+    if (!skin) {
+        engine::logWarning("SPINE: no skin named " + skinName);
+        return false;
+    }
+    setSkin(skin);
+    return true;
 }
 
 void Skeleton::setToSetupPose() {
@@ -93,7 +143,10 @@ void Skeleton::setSlotsToSetupPose() {
 }
 
 const Attachment* Skeleton::getAttachment(int slotIndex, const std::string& attachmentName) const {
-    return m_skin ? m_skin->getAttachment(slotIndex, attachmentName) : nullptr;
+    if (m_skin)
+        if (const Attachment* attachment = m_skin->getAttachment(slotIndex, attachmentName)) return attachment;
+    const Skin* defaultSkin = m_data ? m_data->getDefaultSkin() : nullptr;
+    return defaultSkin ? defaultSkin->getAttachment(slotIndex, attachmentName) : nullptr;
 }
 
 const Attachment* Skeleton::getAttachment(const std::string& slotName, const std::string& attachmentName) const {
@@ -120,7 +173,7 @@ engine::Rect Skeleton::getBounds() const {
     bool any = false;
     for (const Slot* slot : m_drawOrder) {
         const Attachment* attachment = slot->getAttachment();
-        if (!attachment) continue;
+        if (!attachment || !slot->getBone().isActive()) continue;
         std::size_t count = 0;
         if (attachment->getType() == AttachmentType::Region) {
             m_scratch.resize(8);

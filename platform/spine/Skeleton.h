@@ -54,7 +54,18 @@ public:
     void setBonesToSetupPose();       ///< world transforms updated
     void setSlotsToSetupPose();       ///< colours, attachments and draw order
 
-    /// An attachment of the default skin, or null.
+    /// The skin in use besides the default one, or null.
+    [[nodiscard]] const Skin* getSkin() const { return m_skin; }
+    /// Changes the skin. Slots showing an attachment of the old skin show the new skin's attachment of
+    /// the same name, if it has one; without an old skin, slots show the new skin's attachment named by
+    /// their setup pose, if it has one. Skin-required bones follow the new skin.
+    void setSkin(const Skin* skin);
+    /// By name; an empty name removes the skin. False (logged) when no skin has that name.
+    bool setSkin(const std::string& skinName);
+    /// Recomputes which bones are active for the current skin.
+    void updateCache();
+
+    /// The attachment of the current skin, else of the default skin, or null.
     [[nodiscard]] const Attachment* getAttachment(int slotIndex, const std::string& attachmentName) const;
     [[nodiscard]] const Attachment* getAttachment(const std::string& slotName, const std::string& attachmentName) const;
     /// Shows the named attachment in the slot; an empty name hides it. False when either is missing.

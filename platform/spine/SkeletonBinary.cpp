@@ -200,6 +200,7 @@ struct Reader {
 
     void readSkin(bool isDefault) {
         std::string name = "default";
+        std::vector<int> skinBones;
         std::size_t slotCount;
         if (isDefault) {
             slotCount = in.readCount(2, "skin slot");
@@ -207,12 +208,13 @@ struct Reader {
         } else {
             name = in.readStringRef(strings).value_or("");
             std::size_t bones = in.readCount(1, "skin bone");
-            for (std::size_t i = 0; i < bones && in.ok(); ++i) (void)index(data.bones.size(), "skin bone");
+            for (std::size_t i = 0; i < bones && in.ok(); ++i) skinBones.push_back(index(data.bones.size(), "skin bone"));
             for (const char* what : {"skin ik", "skin transform", "skin path"})
                 if (in.readCount(1, what) != 0) fail("constraints are not supported");
             slotCount = in.readCount(2, "skin slot");
         }
         auto skin = std::make_unique<Skin>(name);
+        skin->bones = std::move(skinBones);
         for (std::size_t s = 0; s < slotCount && in.ok(); ++s) {
             int slot = index(data.slots.size(), "skin slot");
             std::size_t attachments = in.readCount(2, "attachment");

@@ -52,7 +52,7 @@ void SkeletonDrawer::draw(const Skeleton& skeleton, engine::Renderer& renderer,
     for (const Slot* slot : skeleton.getDrawOrder()) {
         if (!slot) continue;
         const Attachment* attachment = slot->getAttachment();
-        if (!attachment) continue;
+        if (!attachment || !slot->getBone().isActive()) continue;
         // NOTE: blend modes other than normal draw as normal; the game's art uses normal blending.
         if (attachment->getType() == AttachmentType::Region) {
             const auto& region = static_cast<const RegionAttachment&>(*attachment);

@@ -214,9 +214,16 @@ struct Reader {
         malformed("unknown attachment type \"" + type + "\"");
     }
 
-    void readSkin(const std::string& skinName, const Json::Value& slots) {
+    void readSkin(const std::string& skinName, const Json::Value& slots, const Json::Value* map = nullptr) {
         if (!slots.isObject()) malformed("skin " + skinName + " is not an object");
         auto skin = std::make_unique<Skin>(skinName);
+        if (map) {
+            for (const Json::Value& bone : array(*map, "bones")) {
+                int index = bone.isString() ? data.findBoneIndex(bone.asString()) : -1;
+                if (index < 0) malformed("skin " + skinName + " names a missing bone");
+                skin->bones.push_back(index);
+            }
+        }
         for (const std::string& slotName : slots.getMemberNames()) {
             int slot = data.findSlotIndex(slotName);
             if (slot < 0) malformed("skin " + skinName + " names a missing slot: " + slotName);
@@ -516,7 +523,7 @@ struct Reader {
             for (const Json::Value& skin : skins) {
                 if (!skin.isObject()) malformed("a skin is not an object");
                 const Json::Value& attachments = member(skin, "attachments");
-                readSkin(text(skin, "name"), attachments.isNull() ? Json::Value(Json::objectValue) : attachments);
+                readSkin(text(skin, "name"), attachments.isNull() ? Json::Value(Json::objectValue) : attachments, &skin);
             }
         } else if (skins.isObject()) {
             for (const std::string& skinName : skins.getMemberNames()) readSkin(skinName, skins[skinName]);

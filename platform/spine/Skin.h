@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace spine {
 
-/// Attachments by (slot index, attachment name). Owns them. Only the default skin is used by the game.
+/// Attachments by (slot index, attachment name), and the skin-required bones and constraints this
+/// skin brings (indices into the skeleton data's lists). Owns its attachments.
 class Skin {
 public:
     using Key = std::pair<int, std::string>;
@@ -21,6 +23,9 @@ public:
     void setAttachment(int slotIndex, const std::string& name, std::unique_ptr<Attachment> attachment);
     [[nodiscard]] const Attachment* getAttachment(int slotIndex, const std::string& name) const;
     [[nodiscard]] const std::map<Key, std::unique_ptr<Attachment>>& getAttachments() const { return m_attachments; }
+
+    std::vector<int> bones;
+    std::vector<int> ikConstraints, transformConstraints, pathConstraints;
 
 private:
     std::string m_name;

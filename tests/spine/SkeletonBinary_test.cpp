@@ -23,7 +23,7 @@
 namespace {
 
 const char* const kSkeletons[] = {"test_square", "test_gap", "test_shapes", "test_concave",
-                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit", "test_deform"};
+                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit", "test_deform", "test_skins"};
 
 std::string f(float v) {
     char buffer[32];
@@ -59,7 +59,9 @@ std::string describe(const spine::SkeletonData& d) {
         out << "slot " << s.name << " " << s.boneIndex << " " << color(s.color) << " " << s.attachmentName << " "
             << static_cast<int>(s.blendMode) << "\n";
     for (const auto& skin : d.skins) {
-        out << "skin " << skin->getName() << "\n";
+        out << "skin " << skin->getName() << " bones";
+        for (int b : skin->bones) out << " " << b;
+        out << "\n";
         for (const auto& [key, a] : skin->getAttachments()) {
             out << "  " << key.first << "/" << key.second << " " << a->getName() << " " << static_cast<int>(a->getType());
             if (const auto* r = dynamic_cast<const spine::RegionAttachment*>(a.get()))

@@ -225,3 +225,40 @@ TEST(Skeleton, InheritModesUnderARotatedScaledParent) {
         EXPECT_NEAR(skeleton.findBone(name)->getWorldY(), 20.f, 1e-5f) << name;
     }
 }
+
+TEST(Skeleton, SkinsSwapTheirAttachmentsAndBringTheirBones) {
+    auto data = test::loadSource("test_skins");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    auto shown = [&](const char* slot) {
+        const spine::Attachment* a = skeleton.findSlot(slot)->getAttachment();
+        return a ? static_cast<const spine::RegionAttachment*>(a)->path : std::string("-");
+    };
+    // No skin: the default skin's face; the skin-required hat bone and its child are off.
+    EXPECT_EQ(shown("head"), "face");
+    EXPECT_FALSE(skeleton.findBone("hat_bone")->isActive());
+    EXPECT_FALSE(skeleton.findBone("feather")->isActive());
+
+    // The first skin replaces the setup attachments it has; it brings the hat bone.
+    ASSERT_TRUE(skeleton.setSkin("red"));
+    EXPECT_EQ(shown("head"), "face_red");
+    EXPECT_EQ(shown("hat"), "-");
+    EXPECT_TRUE(skeleton.findBone("hat_bone")->isActive());
+    EXPECT_TRUE(skeleton.findBone("feather")->isActive());
+    EXPECT_NEAR(skeleton.findBone("feather")->getWorldY(), 60.f, 1e-5f);
+    data->findAnimation("put_on_hat")->apply(skeleton, 0.f, 1.f, spine::MixBase::Setup, false);
+    EXPECT_EQ(shown("hat"), "hat_red") << "keys find the attachment in the current skin";
+
+    // Another skin swaps what came from the old one, drops what it lacks the bones of.
+    ASSERT_TRUE(skeleton.setSkin("blue"));
+    EXPECT_EQ(shown("head"), "face_blue");
+    EXPECT_FALSE(skeleton.findBone("hat_bone")->isActive());
+    data->findAnimation("nod")->apply(skeleton, 0.f, 1.f, spine::MixBase::Setup, false);
+    EXPECT_FLOAT_EQ(skeleton.findBone("hat_bone")->getRotation(), 0.f) << "an inactive bone is not posed";
+    data->findAnimation("put_on_hat")->apply(skeleton, 0.f, 1.f, spine::MixBase::Setup, false);
+    EXPECT_EQ(shown("hat"), "-") << "blue has no hat";
+    EXPECT_EQ(skeleton.getBounds().size.height, 40.f) << "slots on inactive bones are not measured";
+
+    EXPECT_FALSE(skeleton.setSkin("green"));
+    EXPECT_EQ(skeleton.getSkin()->getName(), "blue");
+}

@@ -397,10 +397,17 @@ struct Writer {
         // Skins: the default one in its own place, then the others.
         std::vector<std::pair<std::string, const Json::Value*>> skins;
         const Json::Value& skinList = member(root, "skins");
+        std::vector<const Json::Value*> skinObjects;   // the skin's own object, in the list form only
         if (skinList.isArray()) {
-            for (const Json::Value& skin : skinList) skins.emplace_back(text(skin, "name").value_or(""), &skin["attachments"]);
+            for (const Json::Value& skin : skinList) {
+                skins.emplace_back(text(skin, "name").value_or(""), &skin["attachments"]);
+                skinObjects.push_back(&skin);
+            }
         } else {
-            for (const std::string& name : names(skinList)) skins.emplace_back(name, &skinList[name]);
+            for (const std::string& name : names(skinList)) {
+                skins.emplace_back(name, &skinList[name]);
+                skinObjects.push_back(nullptr);
+            }
         }
         auto defaultSkin = std::find_if(skins.begin(), skins.end(), [](const auto& s) { return s.first == "default"; });
         // An empty default skin is not listed by the reader, so it takes no place in the order.
@@ -413,7 +420,13 @@ struct Writer {
         for (auto it = skins.begin(); it != skins.end(); ++it) {
             if (it == defaultSkin) continue;
             ref(body, it->first);
-            for (int i = 0; i < 4; ++i) body.writeCount(0); // bones, ik, transform, path
+            const Json::Value* skinMap = skinObjects[static_cast<std::size_t>(it - skins.begin())];
+            const Json::Value& skinBones = skinMap ? member(*skinMap, "bones") : Json::Value::nullSingleton();
+            body.writeCount(skinBones.isArray() ? skinBones.size() : 0);
+            for (const Json::Value& bone : skinBones.isArray() ? skinBones : Json::Value(Json::arrayValue))
+                body.writeCount(static_cast<std::size_t>(
+                    find(bones, bone.isString() ? std::optional<std::string>(bone.asString()) : std::nullopt, "skin bone")));
+            for (int i = 0; i < 3; ++i) body.writeCount(0); // ik, transform, path
             skinSlots(body, *it->second);
         }
 
