@@ -53,7 +53,7 @@
 
 // #include "BambolaObject.h"
 
-// #include "AstronaveObject.h"
+#include "AstronaveObject.h"
 
 // #include "MostriObject.h"
 
@@ -152,8 +152,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Bambola:   // plainToy<BambolaObject>()
         return nullptr;
-    case MainPage::Astronave:   // plainToy<AstronaveObject>()
-        return nullptr;
+    case MainPage::Astronave:
+        return plainToy<AstronaveObject>();
     case MainPage::Mostri:   // plainToy<MostriObject>()
         return nullptr;
     case MainPage::Snowboard:   // plainToy<SnowboardObject>(&SnowboardObject::startObstacles)
