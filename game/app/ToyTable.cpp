@@ -35,7 +35,7 @@
 
 // #include "GelatoObject.h"
 
-// #include "SparaBolleObject.h"
+#include "SparaBolleObject.h"
 
 // #include "NeonatoObject.h"
 
@@ -134,8 +134,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Gelato:   // plainToy<GelatoObject>()
         return nullptr;
-    case MainPage::Bolle:   // plainToy<SparaBolleObject>(&SparaBolleObject::startFSM)
-        return nullptr;
+    case MainPage::Bolle:
+        return plainToy<SparaBolleObject>(&SparaBolleObject::startFSM);
     case MainPage::Neonato:   // plainToy<NeonatoObject>(&NeonatoObject::startFSM)
         return nullptr;
     case MainPage::Orso:   // plainToy<OrsacchiottoObject>(&OrsacchiottoObject::startFSM)
