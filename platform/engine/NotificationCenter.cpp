@@ -38,6 +38,7 @@ int NotificationCenter::removeAllObservers(Ref* target) {
 }
 
 void NotificationCenter::postNotification(const std::string& name, Ref* object) {
+    if (m_postTap) m_postTap(name);
     std::vector<std::shared_ptr<Observer>> receivers;
     for (const auto& o : m_observers) {
         if (o->name == name && (!o->object || o->object == object)) receivers.push_back(o);
@@ -57,6 +58,7 @@ bool NotificationCenter::hasObserver(const Ref* target, const std::string& name)
 void NotificationCenter::reset() {
     for (auto& o : m_observers) o->removed = true;
     m_observers.clear();
+    m_postTap = nullptr;
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "Ref.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,12 @@ public:
     [[nodiscard]] bool hasObserver(const Ref* target, const std::string& name) const;
     [[nodiscard]] std::size_t observerCount() const { return m_observers.size(); }
 
-    void reset();   ///< forgets every observer (tests start fresh)
+    /// One function told the name of every post before its observers run, whether or not any observes
+    /// it: the host's record of what a run posted. Null removes it; `reset` removes it too.
+    using PostTap = std::function<void(const std::string& name)>;
+    void setPostTap(PostTap tap) { m_postTap = std::move(tap); }
+
+    void reset();   ///< forgets every observer and the post tap (tests start fresh)
 
 private:
     struct Observer {
@@ -52,6 +58,7 @@ private:
 
     // shared_ptr so that a post in progress keeps the entries it is walking alive after removal.
     std::vector<std::shared_ptr<Observer>> m_observers;
+    PostTap m_postTap;
 };
 
 } // namespace engine

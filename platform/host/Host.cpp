@@ -6,6 +6,7 @@
 #include "EngineReset.h"
 #include "FileUtils.h"
 #include "GLView.h"
+#include "Image.h"
 #include "InputEvent.h"
 #include "Log.h"
 #include "RenderTexture.h"
@@ -160,25 +161,37 @@ bool Host::hasEnded() const { return engine::Director::getInstance()->hasEnded()
 
 engine::Director& Host::director() const { return *engine::Director::getInstance(); }
 
-bool Host::saveScreenshot(const std::string& fullPath) const {
+engine::RefPtr<engine::Image> Host::captureFrame() const {
     engine::Director* director = engine::Director::getInstance();
     engine::Scene* scene = director->getRunningScene();
     engine::GLView* view = director->getOpenGLView();
     if (!scene || !view) {
-        engine::logWarning("HOST: no running scene to take a screenshot of");
-        return false;
+        engine::logWarning("HOST: no running scene to draw");
+        return nullptr;
     }
     const engine::Size frame = view->getFrameSize();
-    engine::RefPtr<engine::RenderTexture> picture =
-        engine::RenderTexture::create(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
-    if (!picture) return false;
+    const int width = static_cast<int>(std::lround(frame.width));
+    const int height = static_cast<int>(std::lround(frame.height));
+    if (!m_frameTarget || m_frameTarget->getWidth() != width || m_frameTarget->getHeight() != height) {
+        m_frameTarget = engine::RenderTexture::create(width, height);
+        if (!m_frameTarget) return nullptr;
+    }
     // Design space → window pixels: the inverse of the view's window-to-design mapping.
     const float scale = view->getScaleX();
     const engine::Vec2 origin = view->convertWindowToDesign(engine::Vec2::ZERO);
     const engine::AffineTransform designToWindow{scale, 0.f, 0.f, scale, -origin.x * scale, -origin.y * scale};
-    picture->beginWithClear(0.f, 0.f, 0.f, 1.f);
-    picture->visit(scene, designToWindow);
-    picture->end();
+    m_frameTarget->beginWithClear(0.f, 0.f, 0.f, 1.f);
+    m_frameTarget->visit(scene, designToWindow);
+    m_frameTarget->end();
+    engine::Image* image = m_frameTarget->newImage();
+    engine::RefPtr<engine::Image> picture(image);
+    image->release(); // the RefPtr holds the only reference
+    return picture;
+}
+
+bool Host::saveScreenshot(const std::string& fullPath) const {
+    const engine::RefPtr<engine::Image> picture = captureFrame();
+    if (!picture) return false;
     if (!picture->saveToFile(fullPath)) {
         engine::logWarning("HOST: cannot write the screenshot " + fullPath);
         return false;

@@ -13,6 +13,8 @@ class DesktopBridge;
 
 namespace engine {
 class Director;
+class Image;
+class RenderTexture;
 class Scene;
 } // namespace engine
 
@@ -79,14 +81,18 @@ public:
     [[nodiscard]] DesktopBridge& bridge() const { return *m_bridge; }
 
     /// Draws the running scene as the window shows it (frame size, design resolution scaled and
-    /// centred, black behind) and writes it to `fullPath` as PNG (or JPEG by extension). False, logged,
-    /// without a running scene or when the file cannot be written.
+    /// centred, black behind) and hands back the picture: upright (first row = top), straight-alpha
+    /// RGBA8, window-sized. Null, logged, without a running scene. One drawing per call.
+    [[nodiscard]] engine::RefPtr<engine::Image> captureFrame() const;
+    /// `captureFrame` written to `fullPath` as PNG (or JPEG by extension). False, logged, without a
+    /// running scene or when the file cannot be written.
     [[nodiscard]] bool saveScreenshot(const std::string& fullPath) const;
 
 private:
     void queueTouch(int kind, int id, float x, float y);
 
     std::unique_ptr<engine::Application> m_application;
+    mutable engine::RefPtr<engine::RenderTexture> m_frameTarget; // kept between captures of one size
     engine::RefPtr<DesktopBridge> m_bridge;
     float m_frameSeconds = 1.f / 60.f;
     std::uint64_t m_frames = 0;

@@ -106,4 +106,17 @@ TEST_F(NotificationCenterTest, RemoveOneNameOrEveryNameOfATarget) {
     EXPECT_EQ(m_journal, (std::vector<std::string>{"b"}));
 }
 
+TEST_F(NotificationCenterTest, ThePostTapHearsEveryPostFirstUntilReset) {
+    std::vector<std::string> tapped;
+    center().setPostTap([&](const std::string& name) { tapped.push_back("tap:" + name); m_journal.push_back("tap"); });
+    center().addObserver(&a, &Listener::onNotify, "N");
+    center().postNotification("N");
+    center().postNotification("nobody listens");
+    EXPECT_EQ(tapped, (std::vector<std::string>{"tap:N", "tap:nobody listens"}));
+    EXPECT_EQ(m_journal, (std::vector<std::string>{"tap", "a", "tap"}));
+    center().reset();
+    center().postNotification("N");
+    EXPECT_EQ(tapped.size(), 2u);
+}
+
 } // namespace

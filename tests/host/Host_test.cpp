@@ -144,4 +144,24 @@ TEST_F(HostTest, ScreenshotWritesTheRunningSceneAsTheWindowShowsIt) {
     }
 }
 
+TEST_F(HostTest, CaptureFrameHandsBackTheUprightPictureAtTheCurrentWindowSize) {
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(host().captureFrame());
+    }
+    Scene* scene = runEmptyScene();
+    LayerColor* box = LayerColor::create({0, 0, 255, 255}, 10, 10);
+    scene->addChild(box); // the bottom-left corner of the window
+    for (const Size size : {Size{1280, 720}, Size{200, 100}}) {
+        host().setWindowSize(size.width, size.height);
+        const RefPtr<Image> frame = host().captureFrame();
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->getWidth(), static_cast<int>(size.width));
+        ASSERT_EQ(frame->getHeight(), static_cast<int>(size.height));
+        const int bottom = frame->getHeight() - 1;
+        EXPECT_EQ(frame->getPixel(0, bottom), (Color4B{0, 0, 255, 255}));
+        EXPECT_EQ(frame->getPixel(0, 0), (Color4B{0, 0, 0, 255}));
+    }
+}
+
 } // namespace

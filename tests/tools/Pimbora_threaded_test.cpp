@@ -1,6 +1,7 @@
 // The pimbora command end to end: the built program, run as a child process against the loopback
 // content server, with its own data directory.
 #include "ContentServer.h"
+#include "ProgramRun.h"
 #include "TemporaryDirectory.h"
 
 #include "FileUtils.h"
@@ -8,76 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace {
 
-struct ProgramRun {
-    bool started = false;
-    bool timedOut = false;
-    int exitStatus = -1; ///< the exit code, or -1 when the program did not exit normally
-    std::string output;  ///< what it wrote to stdout (stderr is left to the test's own)
-};
-
-/// Runs `arguments` (the program first) and collects its stdout; killed if it outlives `limit`.
-ProgramRun runProgram(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
-    ProgramRun run;
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (spawned != 0) {
-        ::close(pipeEnds[0]);
-        return run;
-    }
-    run.started = true;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timedOut = true;
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        pollfd wanted{pipeEnds[0], POLLIN, 0};
-        const int ready = ::poll(&wanted, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue; // the deadline check above ends it
-        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break; // end of output: the program closed its stdout
-        run.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-    return run;
-}
+using test::ProgramRun;
+using test::runProgram;
 
 /// The links of the "promotion picture" lines, in the order printed.
 std::vector<std::string> promotionLinks(const std::string& output) {

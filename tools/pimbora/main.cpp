@@ -8,19 +8,26 @@
 #include "Director.h"
 #include "Host.h"
 #include "HttpClient.h"
+#include "Image.h"
 #include "Log.h"
+#include "Monkey.h"
 #include "Random.h"
 #include "Scene.h"
 #include "Scheduler.h"
+#include "SdlWindow.h"
+#include "SessionRecorder.h"
 #include "Sprite.h"
 #include "UserDefault.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -32,12 +39,18 @@ namespace {
 constexpr const char* kUsage =
     "usage: pimbora [options]\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
-    "  --seconds S         how long to run, in seconds of virtual time (default 5)\n"
+    "  --seconds S         how long to run, in seconds of virtual time (default 5; with --window,\n"
+    "                      until the window is closed)\n"
     "  --seed N            seed of the random source (default 1)\n"
     "  --taps FILE         scripted taps, one per line: \"time x y\" (seconds, window pixels,\n"
     "                      origin bottom-left); blank lines and lines starting with # are skipped\n"
     "  --random-taps N     N taps at random times and places, drawn from the seed\n"
+    "  --monkey N          N random events drawn from the seed: taps, drags, two-finger touches,\n"
+    "                      Back presses, trips to the background; the run lasts until they are sent\n"
     "  --screenshot FILE   at the end, write what the window shows to FILE (PNG; .jpg for JPEG)\n"
+    "  --checksum          at the end, print one checksum of what the run drew, played and posted\n"
+    "  --window            show the frames in a window at real time (needs a display): the mouse\n"
+    "                      touches, Escape is the Back key, closing the window ends the run\n"
     "  --content-server URL  base URL of the content server (http or https); the device is then\n"
     "                      online, and the remote lists and pictures come from there\n"
     "  --data DIR          the device's writable directory: settings, cached lists, pictures\n"
@@ -48,12 +61,16 @@ struct Options {
     float width = 1280.f;
     float height = 720.f;
     float seconds = 5.f;
+    bool secondsGiven = false;
     unsigned seed = 1;
     std::string tapsFile;
     int randomTaps = 0;
     std::string screenshotFile;
     std::string contentServer;
     std::string dataDirectory;
+    int monkeyEvents = 0;
+    bool checksum = false;
+    bool window = false;
 };
 
 struct Tap {
@@ -80,6 +97,17 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
             exitCode = 0;
             return std::nullopt;
         }
+        if (arg == "--checksum" || arg == "--window") {
+            (arg == "--checksum" ? options.checksum : options.window) = true;
+            continue;
+        }
+        static const char* const kValued[] = {"--size", "--seconds", "--seed", "--taps", "--random-taps", "--monkey",
+                                               "--screenshot", "--content-server", "--data"};
+        if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
+            std::fprintf(stderr, "pimbora: unknown option %s\n%s", arg.c_str(), kUsage);
+            exitCode = 2;
+            return std::nullopt;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "pimbora: %s needs a value\n%s", arg.c_str(), kUsage);
             exitCode = 2;
@@ -99,7 +127,10 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
         } else if (arg == "--seconds") {
             const auto s = parseNumber<float>(value);
             ok = s && *s >= 0.f && *s <= 24.f * 3600.f;
-            if (ok) options.seconds = *s;
+            if (ok) {
+                options.seconds = *s;
+                options.secondsGiven = true;
+            }
         } else if (arg == "--seed") {
             const auto s = parseNumber<unsigned long>(value);
             ok = s && *s <= 0xffffffffUL;
@@ -119,10 +150,10 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
             const auto n = parseNumber<int>(value);
             ok = n && *n >= 0 && *n <= 1000000;
             if (ok) options.randomTaps = *n;
-        } else {
-            std::fprintf(stderr, "pimbora: unknown option %s\n%s", arg.c_str(), kUsage);
-            exitCode = 2;
-            return std::nullopt;
+        } else if (arg == "--monkey") {
+            const auto n = parseNumber<int>(value);
+            ok = n && *n >= 0 && *n <= 100000000;
+            if (ok) options.monkeyEvents = *n;
         }
         if (!ok) {
             std::fprintf(stderr, "pimbora: bad value for %s: %s\n", arg.c_str(), value.c_str());
@@ -229,6 +260,9 @@ int main(int argc, char** argv) {
     Host host(hostOptions);
     engine::Random::seed(options.seed);
 
+    std::optional<SessionRecorder> recorder; // from the launch on
+    if (options.checksum) recorder.emplace();
+
     // The library starts as on a device: the delegate's launch runs the splash, then the main page.
     if (!host.launch(std::make_unique<AppDelegate>())) {
         std::fputs("pimbora: the game did not launch\n", stderr);
@@ -241,9 +275,22 @@ int main(int argc, char** argv) {
     std::multimap<long, const Tap*> downs;
     for (const Tap& tap : taps) downs.emplace(static_cast<long>(tap.time / dt), &tap);
     const long frameCount = static_cast<long>(options.seconds / dt + 0.5);
+    std::unique_ptr<SdlWindow> window;
+    if (options.window) {
+        std::string why;
+        window = SdlWindow::open(static_cast<int>(options.width), static_cast<int>(options.height), "pimbora", why);
+        if (!window) std::printf("pimbora: no window: %s; running headless\n", why.c_str());
+    }
+    const bool untilClosed = window && !options.secondsGiven;
+    std::optional<Monkey> monkey;
+    if (options.monkeyEvents > 0) monkey.emplace(options.seed, options.monkeyEvents, options.width, options.height);
+    auto goesOn = [&](long frame) {
+        return !host.hasEnded() && (frame < frameCount || untilClosed || (monkey && !monkey->done()));
+    };
     std::vector<const Tap*> up;
     int delivered = 0;
-    for (long frame = 0; frame < frameCount && !host.hasEnded(); ++frame) {
+    for (long frame = 0; goesOn(frame); ++frame) {
+        if (window && !window->pumpEvents(host)) break;
         for (const Tap* tap : up) host.touchUp(0, tap->x, tap->y);
         up.clear();
         auto [from, to] = downs.equal_range(frame);
@@ -252,12 +299,30 @@ int main(int argc, char** argv) {
             up.push_back(it->second);
             ++delivered;
         }
+        if (monkey) monkey->beforeFrame(host);
         if (!options.contentServer.empty()) waitForRemoteContent();
         host.step();
         reportPromotionPicture(promotionLink);
+        // One drawing serves the window and the checksum.
+        const bool sampled = recorder && SessionRecorder::wantsPicture(frame, !goesOn(frame + 1));
+        engine::RefPtr<engine::Image> picture;
+        if ((window || sampled) && host.director().getRunningScene()) picture = host.captureFrame();
+        if (recorder) recorder->afterFrame(frame, sampled ? picture.get() : nullptr);
+        if (window && picture) {
+            window->present(*picture);
+            window->waitForNextFrame(dt);
+        }
     }
     std::printf("pimbora: ran %ld frames (%.2f s) at %gx%g, %d taps\n", static_cast<long>(host.getFrameCount()),
                 host.getElapsedSeconds(), options.width, options.height, delivered);
+    if (monkey) {
+        std::printf("pimbora: monkey sent %d of %d events: %d taps, %d drags, %d two-finger touches, %d Back presses, "
+                    "%d trips to the background\n",
+                    monkey->eventsStarted(), options.monkeyEvents, monkey->count(Monkey::Kind::Tap),
+                    monkey->count(Monkey::Kind::Drag), monkey->count(Monkey::Kind::TwoFingers),
+                    monkey->count(Monkey::Kind::Back), monkey->count(Monkey::Kind::Background));
+    }
+    if (recorder) std::printf("pimbora: checksum %s\n", recorder->checksum().hex().c_str());
     if (!options.screenshotFile.empty()) {
         std::error_code ec;
         const std::filesystem::path target = std::filesystem::absolute(options.screenshotFile, ec);
