@@ -105,12 +105,12 @@ TEST_F(PimboraSession, TheMonkeyPlaysWithoutCrashAndLeavesASettingsFileThatLoads
         ASSERT_TRUE(result.started);
         ASSERT_FALSE(result.timedOut) << result.output;
         EXPECT_EQ(result.exitStatus, 0) << result.output;
-        EXPECT_NE(lineAfter(result.output, "pimbora: monkey sent "), "") << result.output;
+        // Every event sent, over as many launches as the exit question's "yes" made necessary.
+        EXPECT_EQ(lineAfter(result.output, "pimbora: monkey sent ").substr(0, 13), "1000 of 1000 ") << result.output;
         const std::filesystem::path settings = std::filesystem::path(data.path()) / engine::UserDefault::kFileName;
-        if (std::filesystem::exists(settings)) {
-            std::map<std::string, std::string> values;
-            EXPECT_TRUE(engine::UserDefault::decode(engine::FileUtils::getInstance().getStringFromFile(settings.string()), values));
-        }
+        std::map<std::string, std::string> values;
+        EXPECT_TRUE(engine::UserDefault::decode(engine::FileUtils::getInstance().getStringFromFile(settings.string()), values));
+        EXPECT_FALSE(values.empty()) << "the game's launch bookkeeping is in it";
     }
 }
 

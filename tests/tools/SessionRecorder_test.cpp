@@ -20,7 +20,8 @@ TEST_F(SessionRecorderTest, RecordsPostsSoundsAndSampledPicturesInTheOrderTheyCa
 
     RunChecksum expected;
     {
-        SessionRecorder recorder;
+        RunChecksum checksum;
+        SessionRecorder recorder(checksum);
         engine::NotificationCenter::getInstance().postNotification("NOTIFY_A");
         ASSERT_GE(engine::AudioEngine::shared().play(sound, true), 0);
         recorder.afterFrame(0, picture.get());
@@ -30,7 +31,8 @@ TEST_F(SessionRecorderTest, RecordsPostsSoundsAndSampledPicturesInTheOrderTheyCa
         expected.addSound(sound, true);
         expected.addFrame(0, *picture);
         expected.addNotification("NOTIFY_B");
-        EXPECT_EQ(recorder.checksum().hex(), expected.hex());
+        EXPECT_EQ(checksum.hex(), expected.hex());
+        EXPECT_EQ(&recorder.checksum(), &checksum);
         EXPECT_TRUE(SessionRecorder::wantsPicture(7, true));
         EXPECT_FALSE(SessionRecorder::wantsPicture(7, false));
     }

@@ -19,6 +19,8 @@ public:
 
     /// Queues this frame's part of the current event through the host; call once before each frame.
     void beforeFrame(Host& host);
+    /// Drops what is left of the event under way (the game it played on is gone); the pause after it stays.
+    void abandonEvent() { m_framesLeft = 0; }
     /// True once every event was sent and finished (touches up, back in the foreground).
     [[nodiscard]] bool done() const { return m_started >= m_events && m_framesLeft == 0 && m_pause == 0; }
     [[nodiscard]] int eventsStarted() const { return m_started; }

@@ -3,7 +3,7 @@
 #include "AudioEngine.h"
 #include "NotificationCenter.h"
 
-SessionRecorder::SessionRecorder() {
+SessionRecorder::SessionRecorder(RunChecksum& checksum) : m_checksum(checksum) {
     engine::NotificationCenter::getInstance().setPostTap(
         [this](const std::string& name) { m_checksum.addNotification(name); });
     m_soundsSeen = engine::AudioEngine::shared().getPlayRecords().size();

@@ -10,10 +10,11 @@ class Image;
 
 /// Feeds a run's checksum while it lives: every notification posted (through the notification
 /// centre's post tap) and, after each frame, the sounds the audio engine started during it and the
-/// frame's picture when the frame is sampled. Main thread; one at a time.
+/// frame's picture when the frame is sampled. Main thread; one at a time, made after the host (whose
+/// engine reset removes the tap), so a run of several launches has one per launch, feeding one checksum.
 class SessionRecorder {
 public:
-    SessionRecorder();
+    explicit SessionRecorder(RunChecksum& checksum);
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
@@ -26,6 +27,6 @@ public:
     [[nodiscard]] const RunChecksum& checksum() const { return m_checksum; }
 
 private:
-    RunChecksum m_checksum;
+    RunChecksum& m_checksum;
     std::size_t m_soundsSeen = 0;
 };

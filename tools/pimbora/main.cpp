@@ -21,11 +21,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -257,21 +257,8 @@ int main(int argc, char** argv) {
     hostOptions.searchPaths = {std::string(PIMBORA_PACK_DIR) + "/"};
     hostOptions.connectionStatus = options.contentServer.empty() ? 0 : 1;
     if (!options.contentServer.empty()) VELDO_BuildSettings::setContentServerBaseUrl(options.contentServer);
-    Host host(hostOptions);
-    engine::Random::seed(options.seed);
-
-    std::optional<SessionRecorder> recorder; // from the launch on
-    if (options.checksum) recorder.emplace();
-
-    // The library starts as on a device: the delegate's launch runs the splash, then the main page.
-    if (!host.launch(std::make_unique<AppDelegate>())) {
-        std::fputs("pimbora: the game did not launch\n", stderr);
-        return 1;
-    }
-    std::string promotionLink = engine::UserDefault::getInstance().getStringForKey("LINK_CURRENT_ADV");
-
     // Each tap goes down in the frame of its time and up in the next one.
-    const double dt = host.getFrameSeconds();
+    const double dt = hostOptions.frameSeconds;
     std::multimap<long, const Tap*> downs;
     for (const Tap& tap : taps) downs.emplace(static_cast<long>(tap.time / dt), &tap);
     const long frameCount = static_cast<long>(options.seconds / dt + 0.5);
@@ -284,49 +271,79 @@ int main(int argc, char** argv) {
     const bool untilClosed = window && !options.secondsGiven;
     std::optional<Monkey> monkey;
     if (options.monkeyEvents > 0) monkey.emplace(options.seed, options.monkeyEvents, options.width, options.height);
-    auto goesOn = [&](long frame) {
-        return !host.hasEnded() && (frame < frameCount || untilClosed || (monkey && !monkey->done()));
-    };
+    RunChecksum checksum;
+
+    // A run is one launch of the game, unless the monkey ends it (the exit question's "yes") with
+    // events left: then the game is launched again on the same data, as a child opening it again.
+    std::unique_ptr<Host> host;
+    long frame = 0; // counted over every launch
+    bool windowOpen = true;
     std::vector<const Tap*> up;
     int delivered = 0;
-    for (long frame = 0; goesOn(frame); ++frame) {
-        if (window && !window->pumpEvents(host)) break;
-        for (const Tap* tap : up) host.touchUp(0, tap->x, tap->y);
+    int launches = 0;
+    double seconds = 0.0;
+    auto goesOn = [&](long next) {
+        return !host->hasEnded() && (next < frameCount || untilClosed || (monkey && !monkey->done()));
+    };
+    do {
+        if (host) seconds += host->getElapsedSeconds();
+        host.reset(); // one host at a time: the last one's engine goes before the next starts
+        host = std::make_unique<Host>(hostOptions);
+        engine::Random::seed(options.seed + static_cast<unsigned>(launches));
+        std::optional<SessionRecorder> recorder; // from the launch on
+        if (options.checksum) recorder.emplace(checksum);
+        if (monkey) monkey->abandonEvent(); // a new process: no gesture carries over
         up.clear();
-        auto [from, to] = downs.equal_range(frame);
-        for (auto it = from; it != to; ++it) {
-            host.touchDown(0, it->second->x, it->second->y);
-            up.push_back(it->second);
-            ++delivered;
+        // The library starts as on a device: the delegate's launch runs the splash, then the main page.
+        if (!host->launch(std::make_unique<AppDelegate>())) {
+            std::fputs("pimbora: the game did not launch\n", stderr);
+            return 1;
         }
-        if (monkey) monkey->beforeFrame(host);
-        if (!options.contentServer.empty()) waitForRemoteContent();
-        host.step();
-        reportPromotionPicture(promotionLink);
-        // One drawing serves the window and the checksum.
-        const bool sampled = recorder && SessionRecorder::wantsPicture(frame, !goesOn(frame + 1));
-        engine::RefPtr<engine::Image> picture;
-        if ((window || sampled) && host.director().getRunningScene()) picture = host.captureFrame();
-        if (recorder) recorder->afterFrame(frame, sampled ? picture.get() : nullptr);
-        if (window && picture) {
-            window->present(*picture);
-            window->waitForNextFrame(dt);
+        if (launches++ > 0) std::puts("pimbora: the game ended with monkey events left; launched it again");
+        std::string promotionLink = engine::UserDefault::getInstance().getStringForKey("LINK_CURRENT_ADV");
+        for (; goesOn(frame); ++frame) {
+            if (window && !window->pumpEvents(*host)) {
+                windowOpen = false;
+                break;
+            }
+            for (const Tap* tap : up) host->touchUp(0, tap->x, tap->y);
+            up.clear();
+            auto [from, to] = downs.equal_range(frame);
+            for (auto it = from; it != to; ++it) {
+                host->touchDown(0, it->second->x, it->second->y);
+                up.push_back(it->second);
+                ++delivered;
+            }
+            if (monkey) monkey->beforeFrame(*host);
+            if (!options.contentServer.empty()) waitForRemoteContent();
+            host->step();
+            reportPromotionPicture(promotionLink);
+            // One drawing serves the window and the checksum.
+            const bool sampled = recorder && SessionRecorder::wantsPicture(frame, !goesOn(frame + 1));
+            engine::RefPtr<engine::Image> picture;
+            if ((window || sampled) && host->director().getRunningScene()) picture = host->captureFrame();
+            if (recorder) recorder->afterFrame(frame, sampled ? picture.get() : nullptr);
+            if (window && picture) {
+                window->present(*picture);
+                window->waitForNextFrame(dt);
+            }
         }
-    }
-    std::printf("pimbora: ran %ld frames (%.2f s) at %gx%g, %d taps\n", static_cast<long>(host.getFrameCount()),
-                host.getElapsedSeconds(), options.width, options.height, delivered);
+    } while (windowOpen && monkey && !monkey->done() && host->hasEnded());
+    seconds += host->getElapsedSeconds();
+    std::printf("pimbora: ran %ld frames (%.2f s) at %gx%g, %d taps\n", frame, seconds, options.width, options.height,
+                delivered);
     if (monkey) {
         std::printf("pimbora: monkey sent %d of %d events: %d taps, %d drags, %d two-finger touches, %d Back presses, "
-                    "%d trips to the background\n",
+                    "%d trips to the background; %d launches\n",
                     monkey->eventsStarted(), options.monkeyEvents, monkey->count(Monkey::Kind::Tap),
                     monkey->count(Monkey::Kind::Drag), monkey->count(Monkey::Kind::TwoFingers),
-                    monkey->count(Monkey::Kind::Back), monkey->count(Monkey::Kind::Background));
+                    monkey->count(Monkey::Kind::Back), monkey->count(Monkey::Kind::Background), launches);
     }
-    if (recorder) std::printf("pimbora: checksum %s\n", recorder->checksum().hex().c_str());
+    if (options.checksum) std::printf("pimbora: checksum %s\n", checksum.hex().c_str());
     if (!options.screenshotFile.empty()) {
         std::error_code ec;
         const std::filesystem::path target = std::filesystem::absolute(options.screenshotFile, ec);
-        if (ec || !host.saveScreenshot(target.string())) {
+        if (ec || !host->saveScreenshot(target.string())) {
             std::fprintf(stderr, "pimbora: cannot write the screenshot %s\n", options.screenshotFile.c_str());
             return 1;
         }
