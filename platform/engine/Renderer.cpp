@@ -16,17 +16,26 @@ constexpr uint32_t mul255(uint32_t a, uint32_t b) {
     return (t + (t >> 8)) >> 8;
 }
 
-struct PixelRange {
-    int x0, x1, y0, y1;   // inclusive-exclusive, in world rows counted from the bottom
-    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
+using detail::PixelRange;
 
-// Pixels whose centres may fall in [minX, maxX] × [minY, maxY], clipped to the target.
-PixelRange pixelsOver(float minX, float maxX, float minY, float maxY, int width, int height) {
-    auto lo = [](float v, int limit) { return std::clamp(static_cast<int>(std::floor(v - 0.5f)), 0, limit); };
-    auto hi = [](float v, int limit) { return std::clamp(static_cast<int>(std::ceil(v - 0.5f)) + 1, 0, limit); };
-    if (!(minX <= maxX) || !(minY <= maxY)) return {0, 0, 0, 0}; // NaN-safe
-    return {lo(minX, width), hi(maxX, width), lo(minY, height), hi(maxY, height)};
+// Pixels whose centres may fall in [minX, maxX] × [minY, maxY], cut to `clip` (the target, or less).
+PixelRange pixelsOver(float minX, float maxX, float minY, float maxY, const PixelRange& clip) {
+    auto lo = [](float v, int from, int to) { return std::clamp(static_cast<int>(std::floor(v - 0.5f)), from, to); };
+    auto hi = [](float v, int from, int to) { return std::clamp(static_cast<int>(std::ceil(v - 0.5f)) + 1, from, to); };
+    if (!(minX <= maxX) || !(minY <= maxY) || clip.empty()) return {0, 0, 0, 0}; // NaN-safe
+    return {lo(minX, clip.x0, clip.x1), hi(maxX, clip.x0, clip.x1), lo(minY, clip.y0, clip.y1),
+            hi(maxY, clip.y0, clip.y1)};
+}
+
+// The pixels whose centres lie in the half-open world rectangle [minX, maxX) × [minY, maxY), so that
+// two clip rectangles sharing an edge split the pixels along it as quads do.
+PixelRange pixelsInside(const Rect& world) {
+    auto first = [](float v) {
+        const float c = std::ceil(v - 0.5f);
+        return c < -1e9f ? -1000000000 : c > 1e9f ? 1000000000 : static_cast<int>(c);
+    };
+    if (!(world.size.width > 0.f) || !(world.size.height > 0.f)) return {0, 0, 0, 0};
+    return {first(world.getMinX()), first(world.getMaxX()), first(world.getMinY()), first(world.getMaxY())};
 }
 
 // Narrows [first, last] to the steps k where start + step·k may lie in [0, 1) (one step of slack each
@@ -104,6 +113,23 @@ void Renderer::setTarget(uint8_t* pixels, int width, int height) {
     m_width = pixels ? std::max(width, 0) : 0;
     m_height = pixels ? std::max(height, 0) : 0;
     m_drawCount = 0;
+    m_clips.clear();
+}
+
+void Renderer::pushClipRect(const Rect& worldRect) {
+    const PixelRange outer = currentClip();
+    const PixelRange inner = pixelsInside(worldRect);
+    m_clips.push_back({std::max(outer.x0, inner.x0), std::min(outer.x1, inner.x1), std::max(outer.y0, inner.y0),
+                       std::min(outer.y1, inner.y1)});
+}
+
+void Renderer::popClipRect() {
+    if (!m_clips.empty()) m_clips.pop_back();
+}
+
+detail::PixelRange Renderer::currentClip() const {
+    if (m_clips.empty()) return {0, m_width, 0, m_height};
+    return m_clips.back();
 }
 
 void Renderer::clear(const Color4B& color) {
@@ -132,7 +158,7 @@ void Renderer::drawQuad(const Texture2D* texture, const Rect& textureRect, const
     }
     ++m_drawCount;
     const Rect box = nodeToWorld.apply(local);
-    const PixelRange range = pixelsOver(box.getMinX(), box.getMaxX(), box.getMinY(), box.getMaxY(), m_width, m_height);
+    const PixelRange range = pixelsOver(box.getMinX(), box.getMaxX(), box.getMinY(), box.getMaxY(), currentClip());
     if (range.empty()) return;
     if (nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c == 0.f) return; // flattened: no area
     const AffineTransform inv = nodeToWorld.invert();
@@ -225,7 +251,7 @@ void Renderer::drawTriangle(const Texture2D* texture, const Vec2 pIn[3], const V
     const float maxX = std::max({p[0].x, p[1].x, p[2].x});
     const float minY = std::min({p[0].y, p[1].y, p[2].y});
     const float maxY = std::max({p[0].y, p[1].y, p[2].y});
-    const PixelRange range = pixelsOver(minX, maxX, minY, maxY, m_width, m_height);
+    const PixelRange range = pixelsOver(minX, maxX, minY, maxY, currentClip());
     if (range.empty()) return;
 
     // Edge e runs from p[e] to p[(e+1)%3]; its weight belongs to the opposite corner.

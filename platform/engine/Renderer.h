@@ -4,10 +4,19 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace engine {
 
 class Texture2D;
+
+namespace detail {
+/// A block of target pixels, inclusive-exclusive, in world rows counted from the bottom.
+struct PixelRange {
+    int x0, x1, y0, y1;
+    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+} // namespace detail
 
 /// The software rasteriser: fills pixels of an RGBA8 target (premultiplied alpha, rows from the top)
 /// with textured or solid quads and triangles under an affine transform, blending source-over.
@@ -42,7 +51,15 @@ public:
 
     [[nodiscard]] std::size_t getDrawCount() const { return m_drawCount; }   ///< draw calls since setTarget
 
+    /// Limits drawing to the pixels whose centres lie in `worldRect` (half-open, like quads) and in every
+    /// clip rectangle pushed before it, until the matching `popClipRect`. `setTarget` drops them all.
+    void pushClipRect(const Rect& worldRect);
+    void popClipRect();   ///< nothing when none is pushed
+    [[nodiscard]] std::size_t getClipDepth() const { return m_clips.size(); }
+
 private:
+    [[nodiscard]] detail::PixelRange currentClip() const;   // the target when nothing is pushed
+
     struct Tint;   // the colour as the pixel loops apply it
     void drawTriangle(const Texture2D* texture, const Vec2 p[3], const Vec2 uv[3], const Tint& tint);
 
@@ -50,6 +67,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::size_t m_drawCount = 0;
+    std::vector<detail::PixelRange> m_clips;   // each already cut to the one below it
 };
 
 } // namespace engine

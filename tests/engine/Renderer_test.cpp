@@ -136,3 +136,41 @@ TEST(RendererTest, DegenerateInputDrawsNothingAndNeverWritesOutside) {
 }
 
 } // namespace
+
+TEST(RendererTest, ClipRectanglesNestLimitDrawingAndSplitSharedEdgesOnce) {
+    Target t(20, 10);
+    Renderer& r = t.renderer();
+    // Two clips sharing the edge x = 7.5 under one quad over the whole target: each pixel once.
+    r.pushClipRect(Rect(0.f, 0.f, 7.5f, 10.f));
+    r.drawSolidRect(Rect(0, 0, 20, 10), AffineTransform::IDENTITY, {255, 0, 0, 128});
+    r.popClipRect();
+    r.pushClipRect(Rect(7.5f, 0.f, 12.5f, 10.f));
+    r.drawSolidRect(Rect(0, 0, 20, 10), AffineTransform::IDENTITY, {255, 0, 0, 128});
+    r.popClipRect();
+    EXPECT_EQ(t.countAlpha(128), 200);
+
+    // A nested clip is cut to the one around it; popping it restores the outer one.
+    r.clear({0, 0, 0, 0});
+    r.pushClipRect(Rect(2.f, 2.f, 10.f, 6.f));          // pixels x 2..11, y 2..7
+    r.pushClipRect(Rect(8.f, 0.f, 10.f, 4.f));          // with the outer: x 8..11, y 2..3
+    EXPECT_EQ(r.getClipDepth(), 2u);
+    r.drawSolidRect(Rect(0, 0, 20, 10), AffineTransform::IDENTITY, {0, 0, 255, 255});
+    EXPECT_EQ(t.countAlpha(255), 8);
+    EXPECT_EQ(t.at(8, 2).a, 255);
+    EXPECT_EQ(t.at(11, 3).a, 255);
+    EXPECT_EQ(t.at(12, 3).a, 0);
+    EXPECT_EQ(t.at(8, 4).a, 0);
+    r.popClipRect();
+    // Triangles obey the clip too.
+    const Renderer::Vertex corners[] = {{{0, 0}, {}}, {{20, 0}, {}}, {{20, 10}, {}}, {{0, 10}, {}}};
+    const uint16_t quad[] = {0, 1, 2, 0, 2, 3};
+    r.drawTriangles(nullptr, corners, quad, AffineTransform::IDENTITY, {0, 255, 0, 200});
+    EXPECT_EQ(t.countAlpha(200) + t.countAlpha(255), 60);   // the outer clip only
+    EXPECT_EQ(t.at(1, 1).a, 0);     // outside the outer clip
+    EXPECT_EQ(t.at(2, 2).a, 200);
+    r.popClipRect();
+    r.popClipRect();                // one pop too many does nothing
+    EXPECT_EQ(r.getClipDepth(), 0u);
+    r.drawSolidRect(Rect(0, 0, 1, 1), AffineTransform::IDENTITY, {0, 255, 0, 255});
+    EXPECT_EQ(t.at(0, 0).a, 255);
+}
