@@ -31,7 +31,7 @@
 
 // #include "PongoObject.h"
 
-// #include "PizzaObject.h"
+#include "PizzaObject.h"
 
 // #include "GelatoObject.h"
 
@@ -130,8 +130,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Pongo:   // plainToy<PongoObject>()
         return nullptr;
-    case MainPage::Pizza:   // plainToy<PizzaObject>(&PizzaObject::startFSM)
-        return nullptr;
+    case MainPage::Pizza:
+        return plainToy<PizzaObject>(&PizzaObject::startFSM);
     case MainPage::Gelato:   // plainToy<GelatoObject>()
         return nullptr;
     case MainPage::Bolle:

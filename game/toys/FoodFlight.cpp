@@ -3,6 +3,7 @@
 #include "KidReaction.h"
 #include "ToyRandom.h"
 #include "ToySound.h"
+#include "VELDO_AudioEngine.h"
 #include "VELDO_FactoryAnimation.h"
 #include "VELDO_SkeletonNode.h"
 
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kWhooshTemplate = "woosh%d.mp3";
 
 /// One sparkle of the burst: where it hangs from, whether it is mirrored, its width as a share of
 /// the window width, and how far it drifts (shares of the window).
@@ -61,6 +60,11 @@ void burstSparkles(engine::Node* container, const engine::Vec2& from, const engi
 }
 
 } // namespace
+
+void FoodFlight::playWhoosh() {
+    VELDO_AudioEngine::sharedInstance()->playEffect(
+        formatSoundVariant(kWhooshTemplate, toyWhooshVariant(engine::Random::uniform32())));
+}
 
 engine::Sprite* FoodFlight::createFood(VELDO_SkeletonNode* toy, const std::string& file, const spine::Bone* bone,
                                        float heightShare) {

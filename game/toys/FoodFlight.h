@@ -31,6 +31,11 @@ public:
     static constexpr int kSparkleZOrder = 1;
     static constexpr int kSparkles = 6;
     static constexpr const char* kSparkleImage = "star_white.png";
+    /// The whoosh of a food's flight, of a topping and of an ingredient: variant (b AND 1) + 1.
+    static constexpr const char* kWhooshTemplate = "woosh%d.mp3";
+
+    /// Plays a whoosh, its variant from a uniform 32-bit draw.
+    static void playWhoosh();
 
     /// The picture `file` in the toy's container (default z) at the world position of `bone` (the
     /// skeleton's origin without one), scaled so its height is `heightShare` of the window height.
