@@ -27,7 +27,7 @@
 
 // ---- Makers: the toys' headers ----
 
-// #include "CamionObject.h"
+#include "CamionObject.h"
 
 // #include "PongoObject.h"
 
@@ -126,8 +126,8 @@ ToyTable::Maker pirateToys() {
 
 ToyTable::Maker builtInMaker(std::int32_t pimbora) {
     switch (pimbora) {
-    case MainPage::Camion:   // plainToy<CamionObject>(&CamionObject::startFSM)
-        return nullptr;
+    case MainPage::Camion:
+        return plainToy<CamionObject>(&CamionObject::startFSM);
     case MainPage::Pongo:   // plainToy<PongoObject>()
         return nullptr;
     case MainPage::Pizza:
