@@ -57,7 +57,7 @@
 
 // #include "MostriObject.h"
 
-// #include "SnowboardObject.h"
+#include "SnowboardObject.h"
 
 // #include "PupazzoneveObject.h"
 
@@ -156,8 +156,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return plainToy<AstronaveObject>();
     case MainPage::Mostri:   // plainToy<MostriObject>()
         return nullptr;
-    case MainPage::Snowboard:   // plainToy<SnowboardObject>(&SnowboardObject::startObstacles)
-        return nullptr;
+    case MainPage::Snowboard:
+        return plainToy<SnowboardObject>(&SnowboardObject::startObstacles);
     case MainPage::Pupazzoneve:   // plainToy<PupazzoneveObject>(&PupazzoneveObject::startJumping)
         return nullptr;
     case MainPage::Pinguini:
