@@ -68,35 +68,122 @@ void Bone::updateLocalMatrix() {
 
 void Bone::updateWorldTransform() {
     if (m_localDirty) updateLocalMatrix();
+    m_ax = m_x;
+    m_ay = m_y;
+    m_arotation = m_rotation;
+    m_ascaleX = m_scaleX;
+    m_ascaleY = m_scaleY;
+    m_ashearX = m_shearX;
+    m_ashearY = m_shearY;
+    m_appliedValid = true;
+    composeWorld(m_la, m_lb, m_lc, m_ld);
+}
+
+void Bone::updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
+                                    float shearY) {
+    m_ax = x;
+    m_ay = y;
+    m_arotation = rotation;
+    m_ascaleX = scaleX;
+    m_ascaleY = scaleY;
+    m_ashearX = shearX;
+    m_ashearY = shearY;
+    m_appliedValid = true;
+    float cx, sx, cy, sy;
+    cosSinDegrees(rotation + shearX, cx, sx);
+    cosSinDegrees(rotation + shearY, cy, sy);
+    composeWorld(cx * scaleX, -sy * scaleY, sx * scaleX, cy * scaleY);
+}
+
+void Bone::composeWorld(float la, float lb, float lc, float ld) {
     const Skeleton& skeleton = *m_skeleton;
     const float sx = skeleton.getScaleX(), sy = skeleton.getScaleY();
     if (!m_parent) {
-        m_a = m_la * sx;
-        m_b = m_lb * sx;
-        m_c = m_lc * sy;
-        m_d = m_ld * sy;
-        m_worldX = m_x * sx + skeleton.getX();
-        m_worldY = m_y * sy + skeleton.getY();
+        m_a = la * sx;
+        m_b = lb * sx;
+        m_c = lc * sy;
+        m_d = ld * sy;
+        m_worldX = m_ax * sx + skeleton.getX();
+        m_worldY = m_ay * sy + skeleton.getY();
         return;
     }
     const Bone& p = *m_parent;
-    m_worldX = p.m_a * m_x + p.m_b * m_y + p.m_worldX;
-    m_worldY = p.m_c * m_x + p.m_d * m_y + p.m_worldY;
+    m_worldX = p.m_a * m_ax + p.m_b * m_ay + p.m_worldX;
+    m_worldY = p.m_c * m_ax + p.m_d * m_ay + p.m_worldY;
     if (m_data->transformMode == TransformMode::Normal) {
-        m_a = p.m_a * m_la + p.m_b * m_lc;
-        m_b = p.m_a * m_lb + p.m_b * m_ld;
-        m_c = p.m_c * m_la + p.m_d * m_lc;
-        m_d = p.m_c * m_lb + p.m_d * m_ld;
+        m_a = p.m_a * la + p.m_b * lc;
+        m_b = p.m_a * lb + p.m_b * ld;
+        m_c = p.m_c * la + p.m_d * lc;
+        m_d = p.m_c * lb + p.m_d * ld;
         return;
     }
     if (m_data->transformMode == TransformMode::OnlyTranslation) {
-        m_a = m_la * sx;
-        m_b = m_lb * sx;
-        m_c = m_lc * sy;
-        m_d = m_ld * sy;
+        m_a = la * sx;
+        m_b = lb * sx;
+        m_c = lc * sy;
+        m_d = ld * sy;
         return;
     }
     updateInheritedTransform(p, sx, sy);
+}
+
+void Bone::updateAppliedTransform() {
+    m_appliedValid = true;
+    const Skeleton& skeleton = *m_skeleton;
+    float pa, pb, pc, pd, px, py;
+    if (m_parent) {
+        pa = m_parent->m_a;
+        pb = m_parent->m_b;
+        pc = m_parent->m_c;
+        pd = m_parent->m_d;
+        px = m_parent->m_worldX;
+        py = m_parent->m_worldY;
+    } else {
+        // The root's "parent" is the skeleton's own placement.
+        pa = skeleton.getScaleX();
+        pb = 0.f;
+        pc = 0.f;
+        pd = skeleton.getScaleY();
+        px = skeleton.getX();
+        py = skeleton.getY();
+    }
+    const float det = pa * pd - pb * pc;
+    if (det == 0.f) return;
+    const float inv = 1.f / det;
+    const float dx = m_worldX - px, dy = m_worldY - py;
+    m_ax = (dx * pd - dy * pb) * inv;
+    m_ay = (dy * pa - dx * pc) * inv;
+    // The local matrix: the parent's inverse times this bone's world matrix.
+    const float ia = pd * inv, ib = pb * inv, ic = pc * inv, id = pa * inv;
+    const float ra = ia * m_a - ib * m_c, rb = ia * m_b - ib * m_d;
+    const float rc = id * m_c - ic * m_a, rd = id * m_d - ic * m_b;
+    m_ashearX = 0.f;
+    m_ascaleX = std::sqrt(ra * ra + rc * rc);
+    if (m_ascaleX > 0.0001f) {
+        const float localDet = ra * rd - rb * rc;
+        m_ascaleY = localDet / m_ascaleX;
+        m_ashearY = std::atan2(ra * rb + rc * rd, localDet) / kRadians;
+        m_arotation = std::atan2(rc, ra) / kRadians;
+    } else {
+        m_ascaleX = 0.f;
+        m_ascaleY = std::sqrt(rb * rb + rd * rd);
+        m_ashearY = 0.f;
+        m_arotation = 90.f - std::atan2(rd, rb) / kRadians;
+    }
+}
+
+void Bone::setWorldMatrix(float a, float b, float c, float d) {
+    m_a = a;
+    m_b = b;
+    m_c = c;
+    m_d = d;
+    m_appliedValid = false;
+}
+
+void Bone::setWorldPosition(float x, float y) {
+    m_worldX = x;
+    m_worldY = y;
+    m_appliedValid = false;
 }
 
 void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
@@ -122,9 +209,9 @@ void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
             parentRotation = 90.f - std::atan2(pd, pb) / kRadians;
         }
         float cx, sx1, cy, sy1;
-        cosSinDegrees(m_rotation + m_shearX - parentRotation, cx, sx1);
-        cosSinDegrees(m_rotation + m_shearY - parentRotation + 90.f, cy, sy1);
-        const float la = cx * m_scaleX, lb = cy * m_scaleY, lc = sx1 * m_scaleX, ld = sy1 * m_scaleY;
+        cosSinDegrees(m_arotation + m_ashearX - parentRotation, cx, sx1);
+        cosSinDegrees(m_arotation + m_ashearY - parentRotation + 90.f, cy, sy1);
+        const float la = cx * m_ascaleX, lb = cy * m_ascaleY, lc = sx1 * m_ascaleX, ld = sy1 * m_ascaleY;
         a = pa * la - pb * lc;
         b = pa * lb - pb * ld;
         c = pc * la + pd * lc;
@@ -134,7 +221,7 @@ void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
         // unit length; the y axis stays a quarter turn from the x axis, on the reflected side when the
         // parent is reflected and the mode keeps reflection.
         float cr, sr;
-        cosSinDegrees(m_rotation, cr, sr);
+        cosSinDegrees(m_arotation, cr, sr);
         float za = (pa * cr + pb * sr) / sx, zc = (pc * cr + pd * sr) / sy;
         float length = std::sqrt(za * za + zc * zc);
         if (length > 0.00001f) {
@@ -150,9 +237,9 @@ void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
         cosSinDegrees(yAngle, cy, sy1);
         const float zb = cy * side, zd = sy1 * side;
         float c1, s1, c2, s2;
-        cosSinDegrees(m_shearX, c1, s1);
-        cosSinDegrees(90.f + m_shearY, c2, s2);
-        const float la = c1 * m_scaleX, lb = c2 * m_scaleY, lc = s1 * m_scaleX, ld = s2 * m_scaleY;
+        cosSinDegrees(m_ashearX, c1, s1);
+        cosSinDegrees(90.f + m_ashearY, c2, s2);
+        const float la = c1 * m_ascaleX, lb = c2 * m_ascaleY, lc = s1 * m_ascaleX, ld = s2 * m_ascaleY;
         a = za * la + zb * lc;
         b = za * lb + zb * ld;
         c = zc * la + zd * lc;

@@ -45,6 +45,30 @@ public:
 
     /// Recomputes the world transform from the parent's (which must be current) and the local pose.
     void updateWorldTransform();
+    /// The same from the given local values instead of the pose (constraints pose bones this way);
+    /// they become the applied values.
+    void updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY);
+
+    // The local values the world transform stands for: the pose after constraints.
+    [[nodiscard]] float getAppliedX() const { return m_ax; }
+    [[nodiscard]] float getAppliedY() const { return m_ay; }
+    [[nodiscard]] float getAppliedRotation() const { return m_arotation; }
+    [[nodiscard]] float getAppliedScaleX() const { return m_ascaleX; }
+    [[nodiscard]] float getAppliedScaleY() const { return m_ascaleY; }
+    [[nodiscard]] float getAppliedShearX() const { return m_ashearX; }
+    [[nodiscard]] float getAppliedShearY() const { return m_ashearY; }
+    /// False once a constraint has set the world matrix or position directly.
+    [[nodiscard]] bool isAppliedValid() const { return m_appliedValid; }
+    /// Recomputes the applied values from the world transform (taken as of a normally inheriting bone).
+    void updateAppliedTransform();
+    /// The applied values become the pose again (before constraints that read them run).
+    void resetAppliedToPose() {
+        m_ax = m_x; m_ay = m_y; m_arotation = m_rotation; m_ascaleX = m_scaleX; m_ascaleY = m_scaleY;
+        m_ashearX = m_shearX; m_ashearY = m_shearY; m_appliedValid = true;
+    }
+    /// Sets the world matrix or position directly (constraints); the applied values become stale.
+    void setWorldMatrix(float a, float b, float c, float d);
+    void setWorldPosition(float x, float y);
 
     // World transform, valid after the skeleton's last updateWorldTransform.
     [[nodiscard]] float getA() const { return m_a; }
@@ -61,6 +85,8 @@ public:
 
 private:
     void updateLocalMatrix();
+    /// World matrix and position from a local matrix and the applied values.
+    void composeWorld(float la, float lb, float lc, float ld);
     /// World matrix for the inheritance modes that drop the parent's rotation, scale or reflection.
     void updateInheritedTransform(const Bone& parent, float skeletonScaleX, float skeletonScaleY);
 
@@ -73,6 +99,8 @@ private:
     float m_la = 1.f, m_lb = 0.f, m_lc = 0.f, m_ld = 1.f;
     bool m_localDirty = true;
     bool m_active = true;
+    float m_ax = 0.f, m_ay = 0.f, m_arotation = 0.f, m_ascaleX = 1.f, m_ascaleY = 1.f, m_ashearX = 0.f, m_ashearY = 0.f;
+    bool m_appliedValid = true;
     float m_a = 1.f, m_b = 0.f, m_c = 0.f, m_d = 1.f, m_worldX = 0.f, m_worldY = 0.f;
 };
 

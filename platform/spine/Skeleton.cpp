@@ -20,6 +20,11 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : m_data(std::move(
     m_slots.reserve(m_data->slots.size());
     for (const SlotData& slotData : m_data->slots)
         m_slots.emplace_back(slotData, m_bones[static_cast<std::size_t>(slotData.boneIndex)], *this);
+    m_children.resize(m_bones.size());
+    for (const BoneData& boneData : m_data->bones)
+        if (boneData.parentIndex >= 0) m_children[static_cast<std::size_t>(boneData.parentIndex)].push_back(boneData.index);
+    for (const IkConstraintData& c : m_data->ikConstraints) m_ikConstraints.emplace_back(c, *this);
+    for (const TransformConstraintData& c : m_data->transformConstraints) m_transformConstraints.emplace_back(c, *this);
     updateCache();
     setToSetupPose();
 }
@@ -74,18 +79,125 @@ void Skeleton::setDrawOrderToSetupPose() {
 }
 
 void Skeleton::updateWorldTransform() {
-    for (Bone& bone : m_bones)
-        if (bone.isActive()) bone.updateWorldTransform();
+    if (m_updateCache.empty()) {
+        for (Bone& bone : m_bones)
+            if (bone.isActive()) bone.updateWorldTransform();
+        return;
+    }
+    for (int bone : m_updateCacheReset) m_bones[static_cast<std::size_t>(bone)].resetAppliedToPose();
+    for (const UpdateStep& step : m_updateCache) {
+        const auto i = static_cast<std::size_t>(step.index);
+        switch (step.kind) {
+        case UpdateStep::Kind::Bone: m_bones[i].updateWorldTransform(); break;
+        case UpdateStep::Kind::Ik: m_ikConstraints[i].apply(); break;
+        case UpdateStep::Kind::Transform: m_transformConstraints[i].apply(); break;
+        case UpdateStep::Kind::Path: break;
+        }
+    }
+}
+
+bool Skeleton::skinHas(const std::vector<int> Skin::*list, int index) const {
+    if (!m_skin) return false;
+    const std::vector<int>& items = m_skin->*list;
+    return std::find(items.begin(), items.end(), index) != items.end();
 }
 
 void Skeleton::updateCache() {
     for (Bone& bone : m_bones) {
         const BoneData& data = bone.getData();
-        bool active = !data.skinRequired;
-        if (!active && m_skin)
-            active = std::find(m_skin->bones.begin(), m_skin->bones.end(), data.index) != m_skin->bones.end();
+        const bool active = !data.skinRequired || skinHas(&Skin::bones, data.index);
         bone.setActive(active && (!bone.getParent() || bone.getParent()->isActive()));
     }
+    m_updateCache.clear();
+    m_updateCacheReset.clear();
+    if (m_ikConstraints.empty() && m_transformConstraints.empty()) return;
+
+    // Constraints in their order across kinds, each after the bones it reads; then every bone left.
+    m_sorted.assign(m_bones.size(), false);
+    for (std::size_t i = 0; i < m_bones.size(); ++i) m_sorted[i] = !m_bones[i].isActive();
+    const int constraints = static_cast<int>(m_ikConstraints.size() + m_transformConstraints.size());
+    std::vector<bool> placed(static_cast<std::size_t>(constraints), false);
+    for (int order = 0; order < constraints; ++order) {
+        bool found = false;
+        for (std::size_t i = 0; i < m_ikConstraints.size() && !found; ++i)
+            if (!placed[i] && m_ikConstraints[i].getData().order == order) {
+                placed[i] = found = true;
+                sortIk(static_cast<int>(i));
+            }
+        for (std::size_t i = 0; i < m_transformConstraints.size() && !found; ++i)
+            if (!placed[m_ikConstraints.size() + i] && m_transformConstraints[i].getData().order == order) {
+                placed[m_ikConstraints.size() + i] = found = true;
+                sortTransform(static_cast<int>(i));
+            }
+    }
+    // Constraints whose order numbers leave gaps or repeat still run, after the others, in their lists' order.
+    for (std::size_t i = 0; i < m_ikConstraints.size(); ++i)
+        if (!placed[i]) sortIk(static_cast<int>(i));
+    for (std::size_t i = 0; i < m_transformConstraints.size(); ++i)
+        if (!placed[m_ikConstraints.size() + i]) sortTransform(static_cast<int>(i));
+    for (std::size_t i = 0; i < m_bones.size(); ++i) sortBone(static_cast<int>(i));
+}
+
+void Skeleton::sortBone(int index) {
+    const auto i = static_cast<std::size_t>(index);
+    if (m_sorted[i]) return;
+    if (const Bone* parent = m_bones[i].getParent()) sortBone(parent->getData().index);
+    m_sorted[i] = true;
+    m_updateCache.push_back({UpdateStep::Kind::Bone, index});
+}
+
+void Skeleton::sortReset(int index) {
+    for (int child : m_children[static_cast<std::size_t>(index)]) {
+        if (!m_bones[static_cast<std::size_t>(child)].isActive()) continue;
+        if (m_sorted[static_cast<std::size_t>(child)]) sortReset(child);
+        m_sorted[static_cast<std::size_t>(child)] = false;
+    }
+}
+
+void Skeleton::sortIk(int index) {
+    IkConstraint& constraint = m_ikConstraints[static_cast<std::size_t>(index)];
+    const IkConstraintData& data = constraint.getData();
+    constraint.setActive(constraint.getTarget().isActive() && (!data.skinRequired || skinHas(&Skin::ikConstraints, index)));
+    if (!constraint.isActive() || data.bones.empty()) return;
+    sortBone(data.target);
+    const int parent = data.bones.front();
+    sortBone(parent);
+    if (data.bones.size() > 1) sortBone(data.bones.back());
+    m_updateCache.push_back({UpdateStep::Kind::Ik, index});
+    // Whatever hangs below the posed bones must be updated again after the constraint.
+    sortReset(parent);
+    if (data.bones.size() > 1) m_sorted[static_cast<std::size_t>(data.bones.back())] = true;
+}
+
+void Skeleton::sortTransform(int index) {
+    TransformConstraint& constraint = m_transformConstraints[static_cast<std::size_t>(index)];
+    const TransformConstraintData& data = constraint.getData();
+    constraint.setActive(constraint.getTarget().isActive() &&
+                         (!data.skinRequired || skinHas(&Skin::transformConstraints, index)));
+    if (!constraint.isActive()) return;
+    sortBone(data.target);
+    for (int bone : data.bones) {
+        if (data.local) {
+            if (const Bone* parent = m_bones[static_cast<std::size_t>(bone)].getParent()) sortBone(parent->getData().index);
+            if (std::find(m_updateCacheReset.begin(), m_updateCacheReset.end(), bone) == m_updateCacheReset.end())
+                m_updateCacheReset.push_back(bone);
+        } else {
+            sortBone(bone);
+        }
+    }
+    m_updateCache.push_back({UpdateStep::Kind::Transform, index});
+    for (int bone : data.bones) sortReset(bone);
+    for (int bone : data.bones) m_sorted[static_cast<std::size_t>(bone)] = true;
+}
+
+IkConstraint* Skeleton::findIkConstraint(const std::string& name) {
+    const int i = m_data ? m_data->findIkConstraintIndex(name) : -1;
+    return i < 0 ? nullptr : &m_ikConstraints[static_cast<std::size_t>(i)];
+}
+
+TransformConstraint* Skeleton::findTransformConstraint(const std::string& name) {
+    const int i = m_data ? m_data->findTransformConstraintIndex(name) : -1;
+    return i < 0 ? nullptr : &m_transformConstraints[static_cast<std::size_t>(i)];
 }
 
 void Skeleton::setSkin(const Skin* skin) {
@@ -134,6 +246,8 @@ void Skeleton::setToSetupPose() {
 
 void Skeleton::setBonesToSetupPose() {
     for (Bone& bone : m_bones) bone.setToSetupPose();
+    for (IkConstraint& constraint : m_ikConstraints) constraint.setToSetupPose();
+    for (TransformConstraint& constraint : m_transformConstraints) constraint.setToSetupPose();
     updateWorldTransform();
 }
 

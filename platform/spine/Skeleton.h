@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Bone.h"
+#include "IkConstraint.h"
+#include "TransformConstraint.h"
 #include "SkeletonData.h"
 #include "Slot.h"
 #include "Types.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +33,10 @@ public:
     [[nodiscard]] std::vector<Slot>& getSlots() { return m_slots; }
     [[nodiscard]] const std::vector<Slot>& getSlots() const { return m_slots; }
     [[nodiscard]] Bone* getRootBone() { return m_bones.empty() ? nullptr : &m_bones.front(); }
+    [[nodiscard]] std::vector<IkConstraint>& getIkConstraints() { return m_ikConstraints; }
+    [[nodiscard]] std::vector<TransformConstraint>& getTransformConstraints() { return m_transformConstraints; }
+    [[nodiscard]] IkConstraint* findIkConstraint(const std::string& name);
+    [[nodiscard]] TransformConstraint* findTransformConstraint(const std::string& name);
 
     // Lookups by exact name; null (or -1) when missing.
     [[nodiscard]] Bone* findBone(const std::string& name);
@@ -47,11 +54,12 @@ public:
     void setDrawOrderIndices(const std::vector<int>& slotIndices); ///< trusted: a checked permutation
     void setDrawOrderToSetupPose();
 
-    /// One forward pass over the bones; cheap when nothing moved.
+    /// One pass over the update order: bones parent first, each constraint after the bones it reads
+    /// and before those it poses; cheap when nothing moved.
     void updateWorldTransform();
     /// Bones, slots and draw order back to the setup pose; world transforms updated.
     void setToSetupPose();
-    void setBonesToSetupPose();       ///< world transforms updated
+    void setBonesToSetupPose();       ///< and the constraints; world transforms updated
     void setSlotsToSetupPose();       ///< colours, attachments and draw order
 
     /// The skin in use besides the default one, or null.
@@ -62,7 +70,7 @@ public:
     void setSkin(const Skin* skin);
     /// By name; an empty name removes the skin. False (logged) when no skin has that name.
     bool setSkin(const std::string& skinName);
-    /// Recomputes which bones are active for the current skin.
+    /// Recomputes which bones and constraints are active for the current skin, and the update order.
     void updateCache();
 
     /// The attachment of the current skin, else of the default skin, or null.
@@ -86,11 +94,28 @@ public:
     void setColor(const engine::Color4F& color) { m_color = color; }
 
 private:
+    /// One step of the world update: a bone, or a constraint of a kind, by index.
+    struct UpdateStep {
+        enum class Kind : uint8_t { Bone, Ik, Transform, Path } kind;
+        int index;
+    };
+    void sortBone(int bone);
+    void sortReset(int bone);
+    void sortIk(int index);
+    void sortTransform(int index);
+    [[nodiscard]] bool skinHas(const std::vector<int> Skin::*list, int index) const;
+
     std::shared_ptr<const SkeletonData> m_data;
     const Skin* m_skin = nullptr;
     std::vector<Bone> m_bones;
     std::vector<Slot> m_slots;
     std::vector<Slot*> m_drawOrder;
+    std::vector<IkConstraint> m_ikConstraints;
+    std::vector<TransformConstraint> m_transformConstraints;
+    std::vector<std::vector<int>> m_children;    ///< per bone, its children's indices
+    std::vector<UpdateStep> m_updateCache;       ///< empty without constraints: bones in order
+    std::vector<int> m_updateCacheReset;         ///< bones whose applied values a local constraint reads
+    std::vector<bool> m_sorted;                  ///< scratch of updateCache
     float m_x = 0.f, m_y = 0.f, m_scaleX = 1.f, m_scaleY = 1.f;
     engine::Color4F m_color;
     mutable std::vector<float> m_scratch; ///< world vertices for getBounds, reused

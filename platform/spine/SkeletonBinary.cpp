@@ -8,6 +8,7 @@
 #include "BoundingBoxAttachment.h"
 #include "ClippingAttachment.h"
 #include "ColorTimeline.h"
+#include "ConstraintTimelines.h"
 #include "DeformTimeline.h"
 #include "DrawOrderTimeline.h"
 #include "EventTimeline.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace spine {
 
@@ -200,7 +202,7 @@ struct Reader {
 
     void readSkin(bool isDefault) {
         std::string name = "default";
-        std::vector<int> skinBones;
+        std::vector<int> skinBones, ikIndices, transformIndices, pathIndices;
         std::size_t slotCount;
         if (isDefault) {
             slotCount = in.readCount(2, "skin slot");
@@ -209,12 +211,19 @@ struct Reader {
             name = in.readStringRef(strings).value_or("");
             std::size_t bones = in.readCount(1, "skin bone");
             for (std::size_t i = 0; i < bones && in.ok(); ++i) skinBones.push_back(index(data.bones.size(), "skin bone"));
-            for (const char* what : {"skin ik", "skin transform", "skin path"})
-                if (in.readCount(1, what) != 0) fail("constraints are not supported");
+            for (auto [list, count, what] : {std::tuple{&ikIndices, data.ikConstraints.size(), "skin IK constraint"},
+                                             std::tuple{&transformIndices, data.transformConstraints.size(), "skin transform constraint"},
+                                             std::tuple{&pathIndices, data.pathConstraints.size(), "skin path constraint"}}) {
+                std::size_t n = in.readCount(1, what);
+                for (std::size_t i = 0; i < n && in.ok(); ++i) list->push_back(index(count, what));
+            }
             slotCount = in.readCount(2, "skin slot");
         }
         auto skin = std::make_unique<Skin>(name);
         skin->bones = std::move(skinBones);
+        skin->ikConstraints = std::move(ikIndices);
+        skin->transformConstraints = std::move(transformIndices);
+        skin->pathConstraints = std::move(pathIndices);
         for (std::size_t s = 0; s < slotCount && in.ok(); ++s) {
             int slot = index(data.slots.size(), "skin slot");
             std::size_t attachments = in.readCount(2, "attachment");
@@ -225,6 +234,90 @@ struct Reader {
             }
         }
         if (in.ok()) data.skins.push_back(std::move(skin));
+    }
+
+    /// Name, order, skin flag and bones: the part every constraint kind starts with.
+    void readConstraintCommon(ConstraintData& c) {
+        c.name = in.readString().value_or("");
+        c.order = in.readVarint(true);
+        c.skinRequired = in.readBoolean();
+        std::size_t bones = in.readCount(1, "constraint bone");
+        if (in.ok() && bones == 0) fail("constraint " + c.name + " poses no bone");
+        for (std::size_t i = 0; i < bones && in.ok(); ++i) c.bones.push_back(index(data.bones.size(), "constraint bone"));
+    }
+
+    void readConstraints() {
+        std::size_t ik = in.readCount(15, "IK constraint");
+        for (std::size_t i = 0; i < ik && in.ok(); ++i) {
+            IkConstraintData c;
+            readConstraintCommon(c);
+            c.target = index(data.bones.size(), "IK target");
+            c.mix = in.readFloat();
+            c.softness = in.readFloat() * scale;
+            c.bendDirection = static_cast<int8_t>(in.readByte()) < 0 ? -1 : 1;
+            c.compress = in.readBoolean();
+            c.stretch = in.readBoolean();
+            c.uniform = in.readBoolean();
+            if (in.ok() && c.bones.size() > 2) fail("IK constraint " + c.name + " poses more than two bones");
+            if (in.ok() && c.bones.size() == 2 && data.bones[static_cast<std::size_t>(c.bones[1])].parentIndex != c.bones[0])
+                fail("second bone of IK constraint " + c.name + " is not the first one's child");
+            if (in.ok()) data.ikConstraints.push_back(std::move(c));
+        }
+        std::size_t transforms = in.readCount(47, "transform constraint");
+        for (std::size_t i = 0; i < transforms && in.ok(); ++i) {
+            TransformConstraintData c;
+            readConstraintCommon(c);
+            c.target = index(data.bones.size(), "transform target");
+            c.local = in.readBoolean();
+            c.relative = in.readBoolean();
+            c.offsetRotation = in.readFloat();
+            c.offsetX = in.readFloat() * scale;
+            c.offsetY = in.readFloat() * scale;
+            c.offsetScaleX = in.readFloat();
+            c.offsetScaleY = in.readFloat();
+            c.offsetShearY = in.readFloat();
+            c.rotateMix = in.readFloat();
+            c.translateMix = in.readFloat();
+            c.scaleMix = in.readFloat();
+            c.shearMix = in.readFloat();
+            if (in.ok()) data.transformConstraints.push_back(std::move(c));
+        }
+    }
+
+    void readConstraintTimelines(const std::function<void(std::unique_ptr<Timeline>)>& keep) {
+        std::size_t ik = in.readCount(2, "IK timeline");
+        for (std::size_t i = 0; i < ik && in.ok(); ++i) {
+            int constraint = index(data.ikConstraints.size(), "IK timeline constraint");
+            std::size_t frames = in.readCount(11, "IK key");
+            if (!in.ok()) return;
+            auto timeline = std::make_unique<IkConstraintTimeline>(constraint, frames);
+            for (std::size_t f = 0; f < frames && in.ok(); ++f) {
+                float time = in.readFloat();
+                IkConstraintTimeline::Key key;
+                key.mix = in.readFloat();
+                key.softness = in.readFloat() * scale;
+                key.bendDirection = static_cast<int8_t>(in.readByte()) < 0 ? -1 : 1;
+                key.compress = in.readBoolean();
+                key.stretch = in.readBoolean();
+                timeline->setFrame(f, time, key);
+                if (f + 1 < frames) readCurve(timeline->getCurves(), f);
+            }
+            if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+        }
+        std::size_t transforms = in.readCount(2, "transform timeline");
+        for (std::size_t i = 0; i < transforms && in.ok(); ++i) {
+            int constraint = index(data.transformConstraints.size(), "transform timeline constraint");
+            std::size_t frames = in.readCount(20, "transform key");
+            if (!in.ok()) return;
+            auto timeline = std::make_unique<TransformConstraintTimeline>(constraint, frames);
+            for (std::size_t f = 0; f < frames && in.ok(); ++f) {
+                float time = in.readFloat();
+                float rotate = in.readFloat(), translate = in.readFloat(), scaleMix = in.readFloat(), shear = in.readFloat();
+                timeline->setFrame(f, time, rotate, translate, scaleMix, shear);
+                if (f + 1 < frames) readCurve(timeline->getCurves(), f);
+            }
+            if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+        }
     }
 
     void resolveLinkedMeshes() {
@@ -368,8 +461,8 @@ struct Reader {
             }
         }
 
-        for (const char* what : {"ik timeline", "transform timeline", "path timeline"})
-            if (in.readCount(1, what) != 0) fail(std::string(what) + "s are not supported");
+        readConstraintTimelines(keep);
+        if (in.ok() && in.readCount(1, "path timeline") != 0) fail("path timelines are not supported");
         if (in.ok()) readDeform(keep);
 
         std::size_t drawOrders = in.readCount(5, "draw order key");
@@ -484,8 +577,8 @@ struct Reader {
             data.slots.push_back(std::move(slot));
         }
 
-        for (const char* what : {"ik constraint", "transform constraint", "path constraint"})
-            if (in.readCount(1, what) != 0) fail(std::string(what) + "s are not supported");
+        readConstraints();
+        if (in.ok() && in.readCount(1, "path constraint") != 0) fail("path constraints are not supported");
 
         readSkin(true);
         std::size_t skins = in.readCount(4, "skin");

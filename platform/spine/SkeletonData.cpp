@@ -53,3 +53,19 @@ const Animation* SkeletonData::findAnimation(const std::string& animationName) c
 }
 
 } // namespace spine
+
+namespace spine {
+
+int SkeletonData::findIkConstraintIndex(const std::string& constraintName) const {
+    return indexByName(ikConstraints, constraintName);
+}
+
+int SkeletonData::findTransformConstraintIndex(const std::string& constraintName) const {
+    return indexByName(transformConstraints, constraintName);
+}
+
+int SkeletonData::findPathConstraintIndex(const std::string& constraintName) const {
+    return indexByName(pathConstraints, constraintName);
+}
+
+} // namespace spine

@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "BoneData.h"
+#include "ConstraintData.h"
 #include "EventData.h"
 #include "Skin.h"
 #include "SlotData.h"
@@ -27,6 +28,9 @@ public:
 
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
+    std::vector<IkConstraintData> ikConstraints;
+    std::vector<TransformConstraintData> transformConstraints;
+    std::vector<PathConstraintData> pathConstraints;
     std::vector<std::unique_ptr<Skin>> skins; ///< the default skin, when there is one, comes first
     std::vector<std::unique_ptr<EventData>> events; ///< stable addresses: events point at their data
     std::vector<std::unique_ptr<Animation>> animations;
@@ -41,6 +45,10 @@ public:
     [[nodiscard]] const EventData* findEvent(const std::string& eventName) const;
     [[nodiscard]] int findEventIndex(const std::string& eventName) const;
     [[nodiscard]] const Animation* findAnimation(const std::string& animationName) const;
+    // Constraints by name; -1 when missing.
+    [[nodiscard]] int findIkConstraintIndex(const std::string& constraintName) const;
+    [[nodiscard]] int findTransformConstraintIndex(const std::string& constraintName) const;
+    [[nodiscard]] int findPathConstraintIndex(const std::string& constraintName) const;
 
     /// True for the export versions the readers play: "3.8" and "3.8.<anything>".
     [[nodiscard]] static bool isReadableVersion(const std::string& version) {

@@ -7,6 +7,7 @@
 #include "BoundingBoxAttachment.h"
 #include "ClippingAttachment.h"
 #include "ColorTimeline.h"
+#include "ConstraintTimelines.h"
 #include "DeformTimeline.h"
 #include "DrawOrderTimeline.h"
 #include "EventTimeline.h"
@@ -223,6 +224,7 @@ struct Reader {
                 if (index < 0) malformed("skin " + skinName + " names a missing bone");
                 skin->bones.push_back(index);
             }
+            readSkinConstraints(*map, *skin);
         }
         for (const std::string& slotName : slots.getMemberNames()) {
             int slot = data.findSlotIndex(slotName);
@@ -234,6 +236,124 @@ struct Reader {
         }
         if (skinName == "default") data.skins.insert(data.skins.begin(), std::move(skin));
         else data.skins.push_back(std::move(skin));
+    }
+
+    /// The common part of a constraint: name, order, skin flag and its bones by name.
+    void readConstraintCommon(const Json::Value& map, ConstraintData& c, const char* kind) {
+        if (!map.isObject()) malformed(std::string("an ") + kind + " constraint is not an object");
+        c.name = text(map, "name");
+        if (c.name.empty()) malformed(std::string("an ") + kind + " constraint has no name");
+        c.order = integer(map, "order", 0);
+        c.skinRequired = boolean(map, "skin", false);
+        for (const Json::Value& bone : array(map, "bones")) {
+            int index = bone.isString() ? data.findBoneIndex(bone.asString()) : -1;
+            if (index < 0) malformed("constraint " + c.name + " names a missing bone");
+            c.bones.push_back(index);
+        }
+        if (c.bones.empty()) malformed("constraint " + c.name + " poses no bone");
+    }
+
+    int targetBone(const Json::Value& map, const std::string& constraint) {
+        int target = data.findBoneIndex(text(map, "target"));
+        if (target < 0) malformed("target of constraint " + constraint + " not found: " + text(map, "target"));
+        return target;
+    }
+
+    void readConstraints(const Json::Value& root) {
+        for (const Json::Value& map : array(root, "ik")) {
+            IkConstraintData c;
+            readConstraintCommon(map, c, "IK");
+            if (c.bones.size() > 2) malformed("IK constraint " + c.name + " poses more than two bones");
+            if (c.bones.size() == 2 && data.bones[static_cast<std::size_t>(c.bones[1])].parentIndex != c.bones[0])
+                malformed("second bone of IK constraint " + c.name + " is not the first one's child");
+            c.target = targetBone(map, c.name);
+            c.mix = number(map, "mix", 1.f);
+            c.softness = number(map, "softness", 0.f) * scale;
+            c.bendDirection = boolean(map, "bendPositive", true) ? 1 : -1;
+            c.compress = boolean(map, "compress", false);
+            c.stretch = boolean(map, "stretch", false);
+            c.uniform = boolean(map, "uniform", false);
+            data.ikConstraints.push_back(std::move(c));
+        }
+        for (const Json::Value& map : array(root, "transform")) {
+            TransformConstraintData c;
+            readConstraintCommon(map, c, "transform");
+            c.target = targetBone(map, c.name);
+            c.local = boolean(map, "local", false);
+            c.relative = boolean(map, "relative", false);
+            c.offsetRotation = number(map, "rotation", 0.f);
+            c.offsetX = number(map, "x", 0.f) * scale;
+            c.offsetY = number(map, "y", 0.f) * scale;
+            c.offsetScaleX = number(map, "scaleX", 0.f);
+            c.offsetScaleY = number(map, "scaleY", 0.f);
+            c.offsetShearY = number(map, "shearY", 0.f);
+            c.rotateMix = number(map, "rotateMix", 1.f);
+            c.translateMix = number(map, "translateMix", 1.f);
+            c.scaleMix = number(map, "scaleMix", 1.f);
+            c.shearMix = number(map, "shearMix", 1.f);
+            data.transformConstraints.push_back(std::move(c));
+        }
+    }
+
+    /// The constraints a skin brings, by name.
+    void readSkinConstraints(const Json::Value& map, Skin& skin) {
+        auto names = [&](const char* key, std::vector<int>& out, auto find) {
+            for (const Json::Value& name : array(map, key)) {
+                int index = name.isString() ? find(name.asString()) : -1;
+                if (index < 0) malformed("skin " + skin.getName() + " names a missing " + key + " constraint");
+                out.push_back(index);
+            }
+        };
+        names("ik", skin.ikConstraints, [&](const std::string& n) { return data.findIkConstraintIndex(n); });
+        names("transform", skin.transformConstraints, [&](const std::string& n) { return data.findTransformConstraintIndex(n); });
+        names("path", skin.pathConstraints, [&](const std::string& n) { return data.findPathConstraintIndex(n); });
+    }
+
+    void readConstraintTimelines(const std::string& name, const Json::Value& map,
+                                 std::vector<std::unique_ptr<Timeline>>& timelines, float& duration) {
+        const Json::Value& ik = object(map, "ik");
+        for (const std::string& constraintName : ik.isNull() ? std::vector<std::string>{} : ik.getMemberNames()) {
+            int index = data.findIkConstraintIndex(constraintName);
+            if (index < 0) malformed("animation " + name + " keys a missing IK constraint: " + constraintName);
+            const Json::Value& list = ik[constraintName];
+            if (!list.isArray()) malformed("IK keys of " + constraintName + " are not a list");
+            if (list.empty()) continue;
+            auto timeline = std::make_unique<IkConstraintTimeline>(index, list.size());
+            for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+                const Json::Value& key = list[i];
+                if (!key.isObject()) malformed("an IK key is not an object");
+                IkConstraintTimeline::Key k;
+                k.mix = number(key, "mix", 1.f);
+                k.softness = number(key, "softness", 0.f) * scale;
+                k.bendDirection = boolean(key, "bendPositive", true) ? 1 : -1;
+                k.compress = boolean(key, "compress", false);
+                k.stretch = boolean(key, "stretch", false);
+                timeline->setFrame(i, number(key, "time", 0.f), k);
+                if (i + 1 < list.size()) readCurve(key, timeline->getCurves(), i);
+            }
+            sortCheck(*timeline, "ik");
+            duration = std::max(duration, timeline->getDuration());
+            timelines.push_back(std::move(timeline));
+        }
+        const Json::Value& transform = object(map, "transform");
+        for (const std::string& constraintName : transform.isNull() ? std::vector<std::string>{} : transform.getMemberNames()) {
+            int index = data.findTransformConstraintIndex(constraintName);
+            if (index < 0) malformed("animation " + name + " keys a missing transform constraint: " + constraintName);
+            const Json::Value& list = transform[constraintName];
+            if (!list.isArray()) malformed("transform keys of " + constraintName + " are not a list");
+            if (list.empty()) continue;
+            auto timeline = std::make_unique<TransformConstraintTimeline>(index, list.size());
+            for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+                const Json::Value& key = list[i];
+                if (!key.isObject()) malformed("a transform key is not an object");
+                timeline->setFrame(i, number(key, "time", 0.f), number(key, "rotateMix", 1.f), number(key, "translateMix", 1.f),
+                                   number(key, "scaleMix", 1.f), number(key, "shearMix", 1.f));
+                if (i + 1 < list.size()) readCurve(key, timeline->getCurves(), i);
+            }
+            sortCheck(*timeline, "transform");
+            duration = std::max(duration, timeline->getDuration());
+            timelines.push_back(std::move(timeline));
+        }
     }
 
     void resolveLinkedMeshes() {
@@ -382,8 +502,9 @@ struct Reader {
         }
 
         if (!member(map, "deform").isNull()) readDeform(name, map["deform"], timelines, duration);
+        readConstraintTimelines(name, map, timelines, duration);
 
-        for (const char* ignored : {"ik", "transform", "path", "paths"})
+        for (const char* ignored : {"path", "paths"})
             if (!member(map, ignored).isNull())
                 engine::logWarning("SPINE: " + file + ": animation " + name + ": " + ignored + " keys skipped (not supported)");
 
@@ -514,7 +635,8 @@ struct Reader {
             data.slots.push_back(std::move(slot));
         }
 
-        for (const char* ignored : {"ik", "transform", "path"})
+        readConstraints(root);
+        for (const char* ignored : {"path"})
             if (!member(root, ignored).isNull() && !root[ignored].empty())
                 engine::logWarning("SPINE: " + file + ": " + ignored + " constraints skipped (not supported)");
 

@@ -11,6 +11,9 @@ PropertyLayout PropertyLayout::of(const SkeletonData& data) {
     PropertyLayout layout;
     layout.bones = static_cast<int>(data.bones.size());
     layout.slots = static_cast<int>(data.slots.size());
+    layout.ikConstraints = static_cast<int>(data.ikConstraints.size());
+    layout.transformConstraints = static_cast<int>(data.transformConstraints.size());
+    layout.pathConstraints = static_cast<int>(data.pathConstraints.size());
     return layout;
 }
 

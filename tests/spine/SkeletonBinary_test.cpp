@@ -3,6 +3,7 @@
 #include "BoundingBoxAttachment.h"
 #include "ClippingAttachment.h"
 #include "ColorTimeline.h"
+#include "ConstraintTimelines.h"
 #include "DeformTimeline.h"
 #include "DrawOrderTimeline.h"
 #include "EventTimeline.h"
@@ -23,7 +24,7 @@
 namespace {
 
 const char* const kSkeletons[] = {"test_square", "test_gap", "test_shapes", "test_concave",
-                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit", "test_deform", "test_skins"};
+                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit", "test_deform", "test_skins", "test_constraints"};
 
 std::string f(float v) {
     char buffer[32];
@@ -83,6 +84,21 @@ std::string describe(const spine::SkeletonData& d) {
             out << "\n";
         }
     }
+    for (const auto& c : d.ikConstraints) {
+        out << "ik " << c.name << " " << c.order << " " << c.skinRequired << " " << c.target << " " << c.bendDirection << " "
+            << c.compress << c.stretch << c.uniform << " " << f(c.mix) << " " << f(c.softness) << " bones";
+        for (int b : c.bones) out << " " << b;
+        out << "\n";
+    }
+    for (const auto& c : d.transformConstraints) {
+        out << "transform " << c.name << " " << c.order << " " << c.target << " " << c.local << c.relative;
+        for (float v : {c.offsetRotation, c.offsetX, c.offsetY, c.offsetScaleX, c.offsetScaleY, c.offsetShearY, c.rotateMix,
+                        c.translateMix, c.scaleMix, c.shearMix})
+            out << " " << f(v);
+        out << " bones";
+        for (int b : c.bones) out << " " << b;
+        out << "\n";
+    }
     for (const auto& e : d.events)
         out << "event " << e->name << " " << e->intValue << " " << f(e->floatValue) << " [" << e->stringValue << "] "
             << e->audioPath << "\n";
@@ -105,6 +121,18 @@ std::string describe(const spine::SkeletonData& d) {
                 for (std::size_t i = 0; i < n; ++i)
                     for (std::size_t v = 0; v < dt->getVertexLength(); ++v) out << " " << f(dt->getVertices(i)[v]);
                 describeCurves(out, dt->getCurves(), n);
+            }
+            if (const auto* ik = dynamic_cast<const spine::IkConstraintTimeline*>(t.get())) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto& k = ik->getKey(i);
+                    out << " " << f(k.mix) << "/" << f(k.softness) << "/" << k.bendDirection << k.compress << k.stretch;
+                }
+                describeCurves(out, ik->getCurves(), n);
+            }
+            if (const auto* tc = dynamic_cast<const spine::TransformConstraintTimeline*>(t.get())) {
+                for (std::size_t i = 0; i < n; ++i)
+                    for (int v = 0; v < 4; ++v) out << " " << f(tc->getValue(i, v));
+                describeCurves(out, tc->getCurves(), n);
             }
             if (const auto* at = dynamic_cast<const spine::AttachmentTimeline*>(t.get()))
                 for (std::size_t i = 0; i < n; ++i) out << " [" << at->getAttachmentName(i) << "]";

@@ -262,3 +262,60 @@ TEST(Skeleton, SkinsSwapTheirAttachmentsAndBringTheirBones) {
     EXPECT_FALSE(skeleton.setSkin("green"));
     EXPECT_EQ(skeleton.getSkin()->getName(), "blue");
 }
+
+TEST(Skeleton, ConstraintsPoseBonesAsComputedByHand) {
+    auto data = test::loadSource("test_constraints");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    auto tip = [&] {
+        const spine::Bone& lower = *skeleton.findBone("lower");
+        return lower.localToWorld({lower.getData().length, 0.f});
+    };
+    auto pose = [&](const char* animation) {
+        skeleton.setToSetupPose();
+        if (animation) data->findAnimation(animation)->apply(skeleton, 0.f, 1.f, spine::MixBase::Setup, false);
+        skeleton.updateWorldTransform();
+    };
+    struct Case {
+        const char* animation;
+        float upperRotation, tipX, tipY, upperScale;
+    };
+    // Two bones of 100 reaching (100, 100): a right angle at the elbow, bent either way; out of reach
+    // with stretch on, the upper bone stretches so the tip reaches (300, 0).
+    const Case cases[] = {
+        {nullptr, 0.f, 100.f, 100.f, 1.f},
+        {"bend_down", 90.f, 100.f, 100.f, 1.f},
+        {"reach_far", 0.f, 300.f, 0.f, 1.5f},
+    };
+    for (const Case& c : cases) {
+        pose(c.animation);
+        const char* name = c.animation ? c.animation : "setup";
+        EXPECT_NEAR(skeleton.findBone("upper")->getWorldRotationX(), c.upperRotation, 1e-3f) << name;
+        EXPECT_NEAR(tip().x, c.tipX, 1e-3f) << name;
+        EXPECT_NEAR(tip().y, c.tipY, 1e-3f) << name;
+        EXPECT_NEAR(skeleton.findBone("upper")->getWorldScaleX(), c.upperScale, 1e-4f) << name;
+        // A child of the constrained bones follows them.
+        EXPECT_NEAR(skeleton.findBone("hand")->getWorldX(), c.tipX, 1e-3f) << name;
+    }
+
+    pose(nullptr);
+    EXPECT_NEAR(skeleton.findBone("single")->getWorldRotationX(), 90.f, 1e-3f) << "one bone pointing at its target";
+    // Half of the leader's turn and half the way to it.
+    const spine::Bone& follower = *skeleton.findBone("follower");
+    EXPECT_NEAR(follower.getWorldRotationX(), 45.f, 1e-3f);
+    EXPECT_NEAR(follower.getWorldX(), 100.f, 1e-3f);
+    EXPECT_NEAR(follower.getWorldY(), 300.f, 1e-3f);
+    EXPECT_NEAR(follower.getWorldScaleX(), 1.f, 1e-5f);
+
+    // Keyed mixes: the arm lets go half way (the bones' own pose: straight along x), the follower
+    // takes the leader whole.
+    skeleton.setToSetupPose();
+    data->findAnimation("let_go")->apply(skeleton, 0.5f, 1.f, spine::MixBase::Setup, false);
+    skeleton.updateWorldTransform();
+    EXPECT_NEAR(skeleton.findIkConstraint("arm")->getMix(), 0.5f, 1e-5f);
+    EXPECT_NEAR(skeleton.findBone("lower")->getWorldRotationX(), 45.f, 1e-3f);
+    EXPECT_NEAR(follower.getWorldRotationX(), 90.f, 1e-3f);
+    EXPECT_NEAR(follower.getWorldX(), 200.f, 1e-3f);
+    skeleton.setToSetupPose();
+    EXPECT_NEAR(skeleton.findIkConstraint("arm")->getMix(), 1.f, 1e-6f) << "the setup pose resets constraints";
+}

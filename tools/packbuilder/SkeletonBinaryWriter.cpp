@@ -34,6 +34,7 @@ struct Writer {
     const Json::Value& root;
     std::vector<std::string> bones, slots, events;
     std::vector<std::string> skinOrder;   ///< skins in the order the binary lists them
+    std::vector<std::string> ikNames, transformNames, pathNames;
     std::vector<std::string> strings;
     std::map<std::string, int> stringIndex;
 
@@ -214,6 +215,95 @@ struct Writer {
         }
     }
 
+    void constraintCommon(BinaryOutput& out, const Json::Value& c) {
+        out.writeString(text(c, "name").value_or(""));
+        out.writeCount(static_cast<std::size_t>(std::max(0, integer(c, "order", 0))));
+        const Json::Value& skin = member(c, "skin");
+        out.writeBoolean(skin.isBool() && skin.asBool());
+        const Json::Value& list = member(c, "bones");
+        out.writeCount(list.isArray() ? list.size() : 0);
+        for (const Json::Value& b : list.isArray() ? list : Json::Value(Json::arrayValue))
+            out.writeCount(static_cast<std::size_t>(
+                find(bones, b.isString() ? std::optional<std::string>(b.asString()) : std::nullopt, "constraint bone")));
+    }
+
+    static bool flag(const Json::Value& map, const char* key, bool fallback) {
+        const Json::Value& v = member(map, key);
+        return v.isBool() ? v.asBool() : fallback;
+    }
+
+    void constraints(BinaryOutput& out) {
+        const Json::Value& ik = member(root, "ik");
+        const Json::Value empty(Json::arrayValue);
+        out.writeCount(ik.isArray() ? ik.size() : 0);
+        for (const Json::Value& c : ik.isArray() ? ik : empty) {
+            ikNames.push_back(text(c, "name").value_or(""));
+            constraintCommon(out, c);
+            out.writeCount(static_cast<std::size_t>(find(bones, text(c, "target"), "IK target")));
+            out.writeFloat(number(c, "mix", 1.f));
+            out.writeFloat(number(c, "softness", 0.f));
+            out.writeByte(flag(c, "bendPositive", true) ? 1 : 0xFF);
+            out.writeBoolean(flag(c, "compress", false));
+            out.writeBoolean(flag(c, "stretch", false));
+            out.writeBoolean(flag(c, "uniform", false));
+        }
+        const Json::Value& transform = member(root, "transform");
+        out.writeCount(transform.isArray() ? transform.size() : 0);
+        for (const Json::Value& c : transform.isArray() ? transform : empty) {
+            transformNames.push_back(text(c, "name").value_or(""));
+            constraintCommon(out, c);
+            out.writeCount(static_cast<std::size_t>(find(bones, text(c, "target"), "transform target")));
+            out.writeBoolean(flag(c, "local", false));
+            out.writeBoolean(flag(c, "relative", false));
+            for (auto [key, fallback] : {std::pair{"rotation", 0.f}, {"x", 0.f}, {"y", 0.f}, {"scaleX", 0.f}, {"scaleY", 0.f},
+                                         {"shearY", 0.f}, {"rotateMix", 1.f}, {"translateMix", 1.f}, {"scaleMix", 1.f},
+                                         {"shearMix", 1.f}})
+                out.writeFloat(number(c, key, fallback));
+        }
+    }
+
+    /// Keys of the IK and transform constraints, by constraint.
+    void constraintTimelines(BinaryOutput& out, const Json::Value& map) {
+        const Json::Value& ik = member(map, "ik");
+        std::vector<std::string> ikKeyed;
+        for (const std::string& n : names(ik))
+            if (!ik[n].empty()) ikKeyed.push_back(n);
+        out.writeCount(ikKeyed.size());
+        for (const std::string& n : ikKeyed) {
+            out.writeCount(static_cast<std::size_t>(find(ikNames, n, "IK constraint")));
+            const Json::Value& keys = ik[n];
+            if (!keys.isArray()) invalid("IK keys are not a list");
+            out.writeCount(keys.size());
+            for (Json::ArrayIndex i = 0; i < keys.size(); ++i) {
+                const Json::Value& key = keys[i];
+                out.writeFloat(number(key, "time", 0.f));
+                out.writeFloat(number(key, "mix", 1.f));
+                out.writeFloat(number(key, "softness", 0.f));
+                out.writeByte(flag(key, "bendPositive", true) ? 1 : 0xFF);
+                out.writeBoolean(flag(key, "compress", false));
+                out.writeBoolean(flag(key, "stretch", false));
+                if (i + 1 < keys.size()) curve(out, key);
+            }
+        }
+        const Json::Value& transform = member(map, "transform");
+        std::vector<std::string> transformKeyed;
+        for (const std::string& n : names(transform))
+            if (!transform[n].empty()) transformKeyed.push_back(n);
+        out.writeCount(transformKeyed.size());
+        for (const std::string& n : transformKeyed) {
+            out.writeCount(static_cast<std::size_t>(find(transformNames, n, "transform constraint")));
+            const Json::Value& keys = transform[n];
+            if (!keys.isArray()) invalid("transform keys are not a list");
+            out.writeCount(keys.size());
+            for (Json::ArrayIndex i = 0; i < keys.size(); ++i) {
+                const Json::Value& key = keys[i];
+                out.writeFloat(number(key, "time", 0.f));
+                for (const char* mix : {"rotateMix", "translateMix", "scaleMix", "shearMix"}) out.writeFloat(number(key, mix, 1.f));
+                if (i + 1 < keys.size()) curve(out, key);
+            }
+        }
+    }
+
     /// Deform keys as skin → slot → attachment → keys; each key its run of offsets and where it starts.
     void deform(BinaryOutput& out, const Json::Value& skinMap) {
         std::vector<std::string> skinNames = names(skinMap);
@@ -293,9 +383,10 @@ struct Writer {
                 }
         });
 
-        for (const char* unsupported : {"ik", "transform", "path", "paths"})
+        for (const char* unsupported : {"path", "paths"})
             if (!member(map, unsupported).isNull()) invalid(std::string(unsupported) + " keys are not supported");
-        for (int i = 0; i < 3; ++i) out.writeCount(0); // ik, transform, path
+        constraintTimelines(out, map);
+        out.writeCount(0); // path
         deform(out, member(map, "deform"));
 
         const Json::Value& drawOrder = member(map, "drawOrder").isNull() ? member(map, "draworder") : member(map, "drawOrder");
@@ -389,10 +480,9 @@ struct Writer {
             body.writeCount(static_cast<std::size_t>(m - std::begin(blends)));
         }
 
-        for (const char* unsupported : {"ik", "transform", "path"})
-            if (!member(root, unsupported).isNull() && !root[unsupported].empty())
-                invalid(std::string(unsupported) + " constraints are not supported");
-        for (int i = 0; i < 3; ++i) body.writeCount(0);
+        constraints(body);
+        if (!member(root, "path").isNull() && !root["path"].empty()) invalid("path constraints are not supported");
+        body.writeCount(0);
 
         // Skins: the default one in its own place, then the others.
         std::vector<std::pair<std::string, const Json::Value*>> skins;
@@ -426,7 +516,13 @@ struct Writer {
             for (const Json::Value& bone : skinBones.isArray() ? skinBones : Json::Value(Json::arrayValue))
                 body.writeCount(static_cast<std::size_t>(
                     find(bones, bone.isString() ? std::optional<std::string>(bone.asString()) : std::nullopt, "skin bone")));
-            for (int i = 0; i < 3; ++i) body.writeCount(0); // ik, transform, path
+            for (auto [key, list] : {std::pair{"ik", &ikNames}, {"transform", &transformNames}, {"path", &pathNames}}) {
+                const Json::Value& used = skinMap ? member(*skinMap, key) : Json::Value::nullSingleton();
+                body.writeCount(used.isArray() ? used.size() : 0);
+                for (const Json::Value& n : used.isArray() ? used : Json::Value(Json::arrayValue))
+                    body.writeCount(static_cast<std::size_t>(
+                        find(*list, n.isString() ? std::optional<std::string>(n.asString()) : std::nullopt, "skin constraint")));
+            }
             skinSlots(body, *it->second);
         }
 
@@ -458,7 +554,7 @@ struct Writer {
 } // namespace
 
 bool SkeletonBinaryWriter::write(const Json::Value& root, std::vector<uint8_t>& out, std::string& error) {
-    Writer writer{root, {}, {}, {}, {}, {}, {}};
+    Writer writer{root, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     BinaryOutput header, body;
     try {
         writer.write(header, body);

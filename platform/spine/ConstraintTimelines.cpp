@@ -1,0 +1,88 @@
+#include "ConstraintTimelines.h"
+
+#include "Skeleton.h"
+
+namespace spine {
+
+IkConstraintTimeline::IkConstraintTimeline(int constraintIndex, std::size_t frameCount)
+    : Timeline(frameCount), m_index(constraintIndex), m_keys(frameCount), m_curves(frameCount) {}
+
+void IkConstraintTimeline::setFrame(std::size_t frame, float time, const Key& key) {
+    if (frame >= m_times.size()) return;
+    m_times[frame] = time;
+    m_keys[frame] = key;
+}
+
+void IkConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const {
+    if (m_times.empty()) return;
+    IkConstraint& constraint = skeleton.getIkConstraints()[static_cast<std::size_t>(m_index)];
+    if (!constraint.isActive()) return;
+    const IkConstraintData& setup = constraint.getData();
+    const bool fromSetup = base == MixBase::Setup;
+    if (time < m_times.front()) {
+        if (!fromSetup) return;
+        constraint.setMix(setup.mix);
+        constraint.setSoftness(setup.softness);
+        constraint.setBendDirection(setup.bendDirection);
+        constraint.setCompress(setup.compress);
+        constraint.setStretch(setup.stretch);
+        return;
+    }
+    const std::size_t frame = findFrame(time);
+    const Key& key = m_keys[frame];
+    float mix = key.mix, softness = key.softness;
+    if (frame + 1 < m_times.size()) {
+        const float percent = segmentPercent(frame, time, m_curves);
+        mix += (m_keys[frame + 1].mix - mix) * percent;
+        softness += (m_keys[frame + 1].softness - softness) * percent;
+    }
+    const float fromMix = fromSetup ? setup.mix : constraint.getMix();
+    const float fromSoftness = fromSetup ? setup.softness : constraint.getSoftness();
+    constraint.setMix(fromMix + (mix - fromMix) * alpha);
+    constraint.setSoftness(fromSoftness + (softness - fromSoftness) * alpha);
+    if (mixingOut) {
+        constraint.setBendDirection(setup.bendDirection);
+        constraint.setCompress(setup.compress);
+        constraint.setStretch(setup.stretch);
+    } else {
+        constraint.setBendDirection(key.bendDirection);
+        constraint.setCompress(key.compress);
+        constraint.setStretch(key.stretch);
+    }
+}
+
+TransformConstraintTimeline::TransformConstraintTimeline(int constraintIndex, std::size_t frameCount)
+    : Timeline(frameCount), m_index(constraintIndex), m_values(frameCount * 4, 1.f), m_curves(frameCount) {}
+
+void TransformConstraintTimeline::setFrame(std::size_t frame, float time, float rotateMix, float translateMix,
+                                           float scaleMix, float shearMix) {
+    if (frame >= m_times.size()) return;
+    m_times[frame] = time;
+    float* v = &m_values[frame * 4];
+    v[0] = rotateMix; v[1] = translateMix; v[2] = scaleMix; v[3] = shearMix;
+}
+
+void TransformConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool) const {
+    if (m_times.empty()) return;
+    TransformConstraint& constraint = skeleton.getTransformConstraints()[static_cast<std::size_t>(m_index)];
+    if (!constraint.isActive()) return;
+    const TransformConstraintData& setup = constraint.getData();
+    const float setupValues[4] = {setup.rotateMix, setup.translateMix, setup.scaleMix, setup.shearMix};
+    float* current[4] = {&constraint.rotateMix, &constraint.translateMix, &constraint.scaleMix, &constraint.shearMix};
+    const bool fromSetup = base == MixBase::Setup;
+    if (time < m_times.front()) {
+        if (!fromSetup) return;
+        for (int i = 0; i < 4; ++i) *current[i] = setupValues[i];
+        return;
+    }
+    const std::size_t frame = findFrame(time);
+    const float percent = segmentPercent(frame, time, m_curves);
+    for (int i = 0; i < 4; ++i) {
+        float value = getValue(frame, i);
+        if (frame + 1 < m_times.size()) value += (getValue(frame + 1, i) - value) * percent;
+        const float from = fromSetup ? setupValues[i] : *current[i];
+        *current[i] = from + (value - from) * alpha;
+    }
+}
+
+} // namespace spine
