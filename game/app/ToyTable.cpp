@@ -55,7 +55,7 @@
 
 #include "AstronaveObject.h"
 
-// #include "MostriObject.h"
+#include "MostriObject.h"
 
 #include "SnowboardObject.h"
 
@@ -154,8 +154,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Astronave:
         return plainToy<AstronaveObject>();
-    case MainPage::Mostri:   // plainToy<MostriObject>()
-        return nullptr;
+    case MainPage::Mostri:
+        return plainToy<MostriObject>();
     case MainPage::Snowboard:
         return plainToy<SnowboardObject>(&SnowboardObject::startObstacles);
     case MainPage::Pupazzoneve:   // plainToy<PupazzoneveObject>(&PupazzoneveObject::startJumping)
