@@ -29,7 +29,7 @@
 
 #include "CamionObject.h"
 
-// #include "PongoObject.h"
+#include "PongoObject.h"
 
 #include "PizzaObject.h"
 
@@ -128,8 +128,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
     switch (pimbora) {
     case MainPage::Camion:
         return plainToy<CamionObject>(&CamionObject::startFSM);
-    case MainPage::Pongo:   // plainToy<PongoObject>()
-        return nullptr;
+    case MainPage::Pongo:
+        return plainToy<PongoObject>();
     case MainPage::Pizza:
         return plainToy<PizzaObject>(&PizzaObject::startFSM);
     case MainPage::Gelato:   // plainToy<GelatoObject>()

@@ -5,6 +5,8 @@
 // then `m_randAfterScript` (0 unless a test changes it), and a scripted uniform 32-bit source (the
 // values given to `scriptUniform`, then 0). A fixture whose `withKids` answers true gets the real
 // kids on its page; `chooseKid` brings the boy to where he eats.
+// A toy that draws again until the value changes (a pick without repeats) needs its draws
+// scripted: a constant would never end it.
 
 #include "HostFixture.h"
 #include "ToyPage.h"
