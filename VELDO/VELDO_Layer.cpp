@@ -8,6 +8,8 @@
 #include "EventListenerTouchOneByOne.h"
 #include "Log.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFixedTouchPriority = -1;   // ahead of every scene-graph listener
@@ -25,6 +27,8 @@ VELDO_Layer::~VELDO_Layer() {
     // A fixed-priority listener belongs to no node, so the node's own clean-up would miss it.
     if (m_touchListener) getEventDispatcher()->removeEventListener(m_touchListener.get());
     if (m_keyboardListener) getEventDispatcher()->removeEventListener(m_keyboardListener.get());
+    if (m_backKeyOwner) std::erase(m_backKeyOwner->m_backKeyHolders, this);
+    for (VELDO_Layer* holder : m_backKeyHolders) holder->m_backKeyOwner = nullptr;
     ++removedLayer;
 }
 
@@ -71,6 +75,47 @@ void VELDO_Layer::setKeyBackButtonEnabled(bool enabled) {
         onKeyReleased(code, event);
     };
     dispatcher->addEventListenerWithSceneGraphPriority(m_keyboardListener.get(), this);
+}
+
+// NOTE: on/off flags alone are not enough: with two holders on one layer (a popup and the box it
+// led to), the first to leave would give the key to the layer under both while the other is still up.
+VELDO_Layer* VELDO_Layer::backKeyAnswerer() {
+    VELDO_Layer* layer = this;
+    while (!layer->m_backKeyHolders.empty()) layer = layer->m_backKeyHolders.back();
+    return layer;
+}
+
+void VELDO_Layer::holdBackKeyOver(VELDO_Layer* owner) {
+    if (!owner || owner == this) {
+        setKeyBackButtonEnabled(true);
+        return;
+    }
+    if (m_backKeyOwner && m_backKeyOwner != owner) releaseBackKeyOver(m_backKeyOwner, false);
+    auto& holders = owner->m_backKeyHolders;
+    std::erase(holders, this);
+    owner->backKeyAnswerer()->setKeyBackButtonEnabled(false);
+    owner->setKeyBackButtonEnabled(false);
+    holders.push_back(this);
+    m_backKeyOwner = owner;
+    backKeyAnswerer()->setKeyBackButtonEnabled(true);
+}
+
+void VELDO_Layer::releaseBackKeyOver(VELDO_Layer* owner, bool handBack) {
+    if (!handBack) {
+        if (owner) std::erase(owner->m_backKeyHolders, this);
+        if (owner == m_backKeyOwner) m_backKeyOwner = nullptr;
+        return;
+    }
+    setKeyBackButtonEnabled(false);
+    if (!owner || owner == this) return;
+    auto& holders = owner->m_backKeyHolders;
+    const auto at = std::find(holders.begin(), holders.end(), this);
+    // A holder below the top leaving changes nothing for the one above it.
+    const bool wasTop = at != holders.end() && at + 1 == holders.end();
+    const bool listed = at != holders.end();
+    if (listed) holders.erase(at);
+    if (owner == m_backKeyOwner) m_backKeyOwner = nullptr;
+    if (wasTop || !listed) owner->backKeyAnswerer()->setKeyBackButtonEnabled(true);
 }
 
 // ---- touch listeners ----

@@ -54,6 +54,17 @@ public:
     void setKeyBackButtonEnabled(bool enabled);
     [[nodiscard]] bool isKeyBackButtonEnabled() const { return m_keyboardEnabled; }
 
+    /// A panel or box entering on `owner` takes the Back key: from now on only it (or what it holds the
+    /// key for in turn) answers it; the owner and the holder on top of it so far go deaf. Null `owner`:
+    /// only this layer's key goes on.
+    void holdBackKeyOver(VELDO_Layer* owner);
+    /// It leaves `owner`: its key goes off, and when it was the top holder the key goes to the holder
+    /// below it on `owner`, or to `owner` itself when none is left. `handBack` false (a panel that does
+    /// not manage the key on exit) only takes it off the owner's holders.
+    void releaseBackKeyOver(VELDO_Layer* owner, bool handBack = true);
+    /// The layer that answers the Back key for this one: its top holder's, or itself without holders.
+    [[nodiscard]] VELDO_Layer* backKeyAnswerer();
+
     /// One one-by-one listener bound to the touch handlers, swallowing per `notPassThrough` now.
     /// Nothing when the layer already has a touch listener.
     void enableSingleTouch(DispatchPriorityMode mode);
@@ -125,4 +136,8 @@ private:
     engine::RefPtr<VELDO_MessageBox> m_mbox;
     bool m_keyboardEnabled = false;
     engine::RefPtr<engine::EventListenerKeyboard> m_keyboardListener;
+    // Layers holding the Back key over this one, oldest first (not retained: each leaves the list on
+    // release or destruction), and the layer this one holds it over.
+    std::vector<VELDO_Layer*> m_backKeyHolders;
+    VELDO_Layer* m_backKeyOwner = nullptr;
 };

@@ -167,16 +167,14 @@ void VELDO_MessageBox::onEnter() {
     VELDO_AudioEngine::sharedInstance()->playEffect(kBoingSound);
     m_panelNode->runAction(
         engine::EaseElasticOut::create(engine::MoveTo::create(kEntrySeconds, m_panelIn), kEntryElasticPeriod));
-    setKeyBackButtonEnabled(true);
-    if (auto* owner = dynamic_cast<VELDO_Layer*>(getParent())) owner->setKeyBackButtonEnabled(false);
+    holdBackKeyOver(dynamic_cast<VELDO_Layer*>(getParent()));
     // Any press in progress below ends without its action; the object itself means nothing.
     engine::NotificationCenter::getInstance().postNotification(VELDO_TouchObject::kDisablePropagateNotification, this);
 }
 
 void VELDO_MessageBox::onExit() {
     // NOTE: runs while the parent is still set, so the key goes back to the layer below.
-    setKeyBackButtonEnabled(false);
-    if (auto* owner = dynamic_cast<VELDO_Layer*>(getParent())) owner->setKeyBackButtonEnabled(true);
+    releaseBackKeyOver(dynamic_cast<VELDO_Layer*>(getParent()));
     VELDO_Layer::onExit();
 }
 

@@ -63,8 +63,7 @@ void VELDO_PanelLayer::onEnter() {
         engine::logWarning("VELDO_PanelLayer: a panel entered without its content");
     }
     if (m_turnDownVolume) duckVolume();
-    setKeyBackButtonEnabled(true);
-    if (auto* owner = dynamic_cast<VELDO_Layer*>(getParent())) owner->setKeyBackButtonEnabled(false);
+    holdBackKeyOver(dynamic_cast<VELDO_Layer*>(getParent()));
     // Any press in progress below ends without its action; the object itself means nothing.
     engine::NotificationCenter::getInstance().postNotification(VELDO_TouchObject::kDisablePropagateNotification, this);
 }
@@ -74,10 +73,7 @@ void VELDO_PanelLayer::onExit() {
     engine::RefPtr<VELDO_PanelLayer> keep(this);   // the close selector may drop the owner's last hold
     restoreVolume();
     m_closePanelSelector.call(this);
-    if (m_enabledManageKeyBackOnExit) {
-        setKeyBackButtonEnabled(false);
-        if (auto* owner = dynamic_cast<VELDO_Layer*>(getParent())) owner->setKeyBackButtonEnabled(true);
-    }
+    releaseBackKeyOver(dynamic_cast<VELDO_Layer*>(getParent()), m_enabledManageKeyBackOnExit);
     VELDO_Layer::onExit();
 }
 

@@ -137,6 +137,31 @@ TEST_F(VELDO_PanelLayerTest, BackClosesOnlyTheTopPanelAndThePanelBelowAnswersAga
     EXPECT_EQ(m_log, (Log{"upper back", "closed", "lower back", "closed", "owner back"}));
 }
 
+// Two panels on one layer: the Back key is the top one's alone, and whichever leaves, the key goes to
+// the panel still open, not to the layer under both.
+TEST_F(VELDO_PanelLayerTest, SiblingPanelsHandTheBackKeyToTheOneStillOpen) {
+    for (const bool upperLeavesFirst : {false, true}) {
+        SCOPED_TRACE(upperLeavesFirst ? "the upper panel leaves first" : "the lower panel leaves first");
+        m_log.clear();
+        TestPanel* lower = open(m_owner, "lower");
+        advance(1.0f);
+        TestPanel* upper = open(m_owner, "upper");
+        advance(1.0f);
+        EXPECT_FALSE(lower->isKeyBackButtonEnabled());
+        TestPanel* leaving = upperLeavesFirst ? upper : lower;
+        TestPanel* staying = upperLeavesFirst ? lower : upper;
+        leaving->onBtnCloseClick(nullptr);
+        advance(0.5f);
+        ASSERT_EQ(leaving->getParent(), nullptr);
+        back();
+        advance(0.5f);
+        EXPECT_EQ(staying->getParent(), nullptr) << "the Back key closed the panel still open";
+        back();
+        const std::string stayingBack = upperLeavesFirst ? "lower back" : "upper back";
+        EXPECT_EQ(m_log, (Log{"closed", stayingBack, "closed", "owner back"}));
+    }
+}
+
 TEST_F(VELDO_PanelLayerTest, WithTheEntryAnimationOffTheContentWaitsBelowTheScreen) {
     TestPanel* panel = TestPanel::create(&m_log, "panel");
     ASSERT_NE(panel, nullptr);

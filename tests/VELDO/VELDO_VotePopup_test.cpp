@@ -5,6 +5,7 @@
 #include "VELDO_KidsControlButton2.h"
 #include "VELDO_LabelTTF.h"
 #include "VELDO_LocalizedString.h"
+#include "VELDO_MessageBox.h"
 #include "VELDO_SettingsKeys.h"
 
 #include <algorithm>
@@ -65,6 +66,26 @@ TEST_F(VELDO_VotePopupTest, CloseButtonClosesOnTouchDownWithoutVoting) {
     EXPECT_EQ(m_log, (Log{"close"}));
     EXPECT_EQ(popup->getParent(), nullptr);
     EXPECT_EQ(m_page->getChildByTag(VELDO_KidsControlPopUp::kTag), nullptr);
+}
+
+// Offline, the vote shows the "no connection" box on the page while the popup closes: the box keeps
+// the Back key from the page until it has gone, though the popup left after it came.
+TEST_F(VELDO_VotePopupTest, VotingOfflineKeepsTheBackKeyFromThePageWhileTheNoConnectionBoxIsUp) {
+    engine::RefPtr<VELDO_VotePopup> popup(shownPopup(m_page));
+    ASSERT_NE(popup, nullptr);
+    advance(kEntry);
+    ASSERT_TRUE(tapThroughGate(popup->getVoteButton(), popup.get()));
+    engine::RefPtr<VELDO_MessageBox> box(m_page->getmbox());
+    ASSERT_NE(box, nullptr);
+    advance(kExit);
+    advance(kExit);
+    ASSERT_EQ(popup->getParent(), nullptr);
+    ASSERT_EQ(box->getParent(), m_page);
+    EXPECT_FALSE(m_page->isKeyBackButtonEnabled()) << "the page hears the Back key under the box";
+    EXPECT_TRUE(box->isKeyBackButtonEnabled());
+    advance(4.f + kExit);
+    EXPECT_EQ(box->getParent(), nullptr);
+    EXPECT_TRUE(m_page->isKeyBackButtonEnabled());
 }
 
 TEST_F(VELDO_VotePopupTest, AMissingPictureGivesNoPopup) {
