@@ -50,7 +50,16 @@ bool VELDO_Layer::init() {
     return true;
 }
 
-void VELDO_Layer::onEnter() { engine::Layer::onEnter(); }
+void VELDO_Layer::onEnter() {
+    // NOTE: clean-up (a removal with clean-up) unregisters the layer's listeners while the layer keeps
+    // them and its flags; a layer added again registers the same listeners again.
+    engine::EventDispatcher* dispatcher = getEventDispatcher();
+    if (m_keyboardEnabled && m_keyboardListener && !m_keyboardListener->isRegistered()) {
+        dispatcher->addEventListenerWithSceneGraphPriority(m_keyboardListener.get(), this);
+    }
+    if (m_touchListener && !m_touchListener->isRegistered()) registerTouchListener(m_touchListener.get(), m_touchMode);
+    engine::Layer::onEnter();
+}
 
 void VELDO_Layer::onExit() { engine::Layer::onExit(); }
 
@@ -127,6 +136,7 @@ void VELDO_Layer::registerTouchListener(engine::EventListener* listener, Dispatc
         getEventDispatcher()->addEventListenerWithFixedPriority(listener, kFixedTouchPriority);
     }
     m_touchListener = listener;
+    m_touchMode = mode;
 }
 
 void VELDO_Layer::enableSingleTouch(DispatchPriorityMode mode) {

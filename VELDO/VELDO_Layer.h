@@ -47,6 +47,7 @@ public:
 
     /// Back key listener on, swallowing touches, no message box.
     bool init() override;
+    /// Registers again the listeners a clean-up took away (a layer removed with clean-up, added again).
     void onEnter() override;
     void onExit() override;
 
@@ -126,6 +127,7 @@ private:
 
     int m_layerId = 0;
     engine::RefPtr<engine::EventListener> m_touchListener;   // registered with the dispatcher
+    DispatchPriorityMode m_touchMode = DISPATCH_PRIORITY_SCENE_GRAPH;
     bool m_clippingEnable = false;
     engine::Rect m_clippingArea;
     engine::Size m_screenSize;

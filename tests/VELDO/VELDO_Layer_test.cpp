@@ -40,7 +40,12 @@ public:
         VELDO_Layer::eventCloseMessageBox(sender);
     }
     void eventTimeoutMessageBox(engine::Ref*) override { ++timeouts; }
+    bool onTouchBegan(engine::Touch*, engine::Event*) override {
+        ++touches;
+        return true;
+    }
     int backKeys = 0;
+    int touches = 0;
     int closes = 0;
     int timeouts = 0;
 };
@@ -142,6 +147,30 @@ TEST_F(VELDO_LayerTest, FirstTouchListenerStaysWithItsPriorityAndSwallowFlag) {
         EXPECT_EQ(listener->getFixedPriority(), row.fixedPriority);
         EXPECT_TRUE(static_cast<engine::EventListenerTouchOneByOne*>(listener)->isSwallowTouches());
         layer->removeFromParent();
+    }
+}
+
+// Clean-up takes a node's listeners away; a layer added again listens as it did before.
+TEST_F(VELDO_LayerTest, ALayerRemovedWithCleanUpAndAddedAgainHearsTheBackKeyAndSwallowsTouchesAgain) {
+    int below = 0; // touches the layer let through
+    auto* under = engine::EventListenerTouchOneByOne::create();
+    under->onTouchBegan = [&below](engine::Touch*, engine::Event*) { return ++below > 0; };
+    host().director().getEventDispatcher()->addEventListenerWithFixedPriority(under, 1);
+    for (const DispatchPriorityMode mode : {DISPATCH_PRIORITY_SCENE_GRAPH, DISPATCH_PRIORITY_FIXED}) {
+        SCOPED_TRACE(mode);
+        below = 0;
+        engine::RefPtr<CountingLayer> layer(addLayer());
+        layer->enableSingleTouch(mode);
+        layer->removeFromParentAndCleanup(true);
+        m_scene->addChild(layer.get());
+        step();
+        back();
+        EXPECT_EQ(layer->backKeys, 1);
+        EXPECT_EQ(keyboardListeners(), 1u);
+        tap(640, 360);
+        EXPECT_EQ(layer->touches, 1);
+        EXPECT_EQ(below, 0) << "the layer swallows the touch it claimed";
+        layer->removeFromParentAndCleanup(true);
     }
 }
 
