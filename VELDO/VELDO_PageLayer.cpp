@@ -318,7 +318,8 @@ bool VELDO_PageLayer::showPopupPromoBanner() {
     const int now = engine::Clock::minutesSinceEpoch();
     if (store.getIntegerForKey(MINUTES_NEXT_POPUP_PROMO, 0) > now) return false;
     if (store.getBoolForKey(BANNER_CLICKED, false) || store.getBoolForKey(BANNER_DISABLED, false)) return false;
-    if (store.getBoolForKey(BANNER_SHOWED, false) && banner->getRepeatTime() == 0) return false;
+    // A negative remote repeat time is no repeat either.
+    if (store.getBoolForKey(BANNER_SHOWED, false) && banner->getRepeatTime() <= 0) return false;
     if (banner->getName() == VELDO_BuildSettings::appPackageId() && banner->getDiscount()) return false;
 
     const std::string fileName = banner->getFileName();

@@ -12,6 +12,9 @@
 #include "Scene.h"
 #include "UserDefault.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int kMinutesBetweenPopups = 1440;   // a whole day must pass: "now <= last + 1440" waits
@@ -63,11 +66,13 @@ void VELDO_PopupManager::chooseAndShowPopup() {
 
     if (page->showPopupPromoBanner()) {
         std::shared_ptr<VELDO_Banner> banner = VELDO_AdvManager::sharedInstance()->getCurrentBanner();
-        const long long repeatHours = banner ? banner->getRepeatTime() : 0;
+        // A remote repeat time below 0 counts as 0 (never again); a huge one saturates rather than wraps.
+        const long long repeatHours = banner ? std::max(0, banner->getRepeatTime()) : 0;
+        const long long nextPromo = std::min<long long>(now + 60 * repeatHours, std::numeric_limits<int>::max());
         store.setIntegerForKey(TIME_LAST_POPUP, static_cast<int>(now));
         store.setIntegerForKey(ACTIONS_GAME_LEFT_TOTAL, kTotalActions);
         store.setIntegerForKey(ACTIONS_GAME_LEFT_SESSION, kSessionActions);
-        store.setIntegerForKey(MINUTES_NEXT_POPUP_PROMO, static_cast<int>(now + 60 * repeatHours));
+        store.setIntegerForKey(MINUTES_NEXT_POPUP_PROMO, static_cast<int>(nextPromo));
         store.flush();
         return;
     }

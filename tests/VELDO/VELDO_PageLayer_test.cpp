@@ -342,6 +342,7 @@ TEST_F(VELDO_PageLayerTest, PromotionBannerShowsOnlyWhenItsRulesAllow) {
     const Case cases[] = {
         {"due", 0, false, false, false, kNow, nullptr, false, true, false, true},
         {"shown once, no repeat", 0, true, false, false, 0, nullptr, false, true, false, false},
+        {"shown once, negative repeat", -5, true, false, false, 0, nullptr, false, true, false, false},
         {"shown once, repeats", 3, true, false, false, kNow, nullptr, false, true, false, true},
         {"repeat not yet due", 3, true, false, false, kNow + 1, nullptr, false, true, false, false},
         {"clicked", 3, false, true, false, 0, nullptr, false, true, false, false},

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +103,7 @@ TEST_F(VELDO_PopupManagerTest, DecisionFollowsCountersMinutesAndTheOrderOfPopups
         {"counters below zero", -4, -9, 0, 0, kNow - 1, false, false, Vote, true},
         {"vote not yet due", 0, 0, 0, 0, kNow + 1, false, false, ReviewOnly, true},
         {"review starts", 0, 0, 0, 0, 0, false, true, Review, true},
-        {"banner first", 0, 0, 0, 0, 0, true, true, Banner, false},
+        {"banner first", 0, 0, 0, 5, 0, true, true, Banner, false},
         {"other popup due", 0, 0, 0, 1, 0, false, true, None, true},
     };
     TestPage* page = startPage();
@@ -144,6 +145,40 @@ TEST_F(VELDO_PopupManagerTest, DecisionFollowsCountersMinutesAndTheOrderOfPopups
         } else {
             EXPECT_EQ(store().getIntegerForKey(TIME_LAST_POPUP), c.lastPopup);   // reset by the popups' own code
         }
+    }
+}
+
+// The next banner's minute from the remote repeat time (hours): a negative one counts as 0, and a
+// huge one stays in the future instead of wrapping round into the past.
+TEST_F(VELDO_PopupManagerTest, TheNextBannerMinuteIgnoresNegativeRepeatsAndSaturates) {
+    struct Case {
+        int repeatHours;
+        int nextPromo;
+    };
+    const Case cases[] = {
+        {3, kNow + 180},
+        {0, kNow},
+        {-5, kNow},
+        {std::numeric_limits<int>::min(), kNow},
+        {40000000, std::numeric_limits<int>::max()},
+        {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+    };
+    TestPage* page = startPage();
+    ASSERT_NE(page, nullptr);
+    auto* scheduler = VELDO_PopupManager::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repeatHours);
+        scheduler->actionEvent();
+        store().setIntegerForKey(ACTIONS_GAME_LEFT_SESSION, 0);
+        store().setIntegerForKey(ACTIONS_GAME_LEFT_TOTAL, 0);
+        store().setIntegerForKey(TIME_LAST_POPUP, 0);
+        store().setIntegerForKey(MINUTES_NEXT_POPUP_PROMO, 0);
+        store().setBoolForKey(BANNER_SHOWED, false);
+        cacheBanner(c.repeatHours);
+        log().promoBoxes.clear();
+        scheduler->chooseAndShowPopup();
+        ASSERT_EQ(log().promoBoxes.size(), 1u);
+        EXPECT_EQ(store().getIntegerForKey(MINUTES_NEXT_POPUP_PROMO), c.nextPromo);
     }
 }
 
