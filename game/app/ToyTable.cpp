@@ -33,7 +33,7 @@
 
 #include "PizzaObject.h"
 
-// #include "GelatoObject.h"
+#include "GelatoObject.h"
 
 #include "SparaBolleObject.h"
 
@@ -132,8 +132,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return plainToy<PongoObject>();
     case MainPage::Pizza:
         return plainToy<PizzaObject>(&PizzaObject::startFSM);
-    case MainPage::Gelato:   // plainToy<GelatoObject>()
-        return nullptr;
+    case MainPage::Gelato:
+        return plainToy<GelatoObject>();
     case MainPage::Bolle:
         return plainToy<SparaBolleObject>(&SparaBolleObject::startFSM);
     case MainPage::Neonato:   // plainToy<NeonatoObject>(&NeonatoObject::startFSM)
