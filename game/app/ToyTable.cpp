@@ -51,7 +51,7 @@
 
 // #include "FornoObject.h"
 
-// #include "BambolaObject.h"
+#include "BambolaObject.h"
 
 #include "AstronaveObject.h"
 
@@ -150,8 +150,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Forno:   // plainToy<FornoObject>()
         return nullptr;
-    case MainPage::Bambola:   // plainToy<BambolaObject>()
-        return nullptr;
+    case MainPage::Bambola:
+        return plainToy<BambolaObject>();
     case MainPage::Astronave:
         return plainToy<AstronaveObject>();
     case MainPage::Mostri:
