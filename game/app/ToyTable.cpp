@@ -63,7 +63,7 @@
 
 #include "PinguiniObject.h"
 
-// #include "PirateObject.h"
+#include "PirateObject.h"
 
 namespace {
 
@@ -162,8 +162,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Pinguini:
         return plainToy<PinguiniObject>();
-    case MainPage::Pirati:   // pirateToys<PirateObject>()
-        return nullptr;
+    case MainPage::Pirati:
+        return pirateToys<PirateObject>();
     default: return nullptr;
     }
 }
