@@ -11,6 +11,9 @@
 #ifndef PIMBORA_ANALYTICS_ID_SCRIPT_URL
 #error "PIMBORA_ANALYTICS_ID_SCRIPT_URL is set by the build"
 #endif
+#ifndef PIMBORA_SUPPORT_EMAIL
+#error "PIMBORA_SUPPORT_EMAIL is set by the build"
+#endif
 #ifndef PIMBORA_SIMPLIFIED_GATE_CODE
 #error "PIMBORA_SIMPLIFIED_GATE_CODE is set by the build"
 #endif
@@ -69,4 +72,9 @@ int VELDO_BuildSettings::simplifiedGateCode() {
         return code;
     }();
     return value;
+}
+
+const std::string& VELDO_BuildSettings::supportEmail() {
+    static const std::string* value = new std::string(PIMBORA_SUPPORT_EMAIL); // never destroyed, like the others
+    return *value;
 }

@@ -25,4 +25,7 @@ public:
     /// The six-digit code (PIMBORA_SIMPLIFIED_GATE_CODE) that the remote configuration's code must equal
     /// for a caller that allows it to get the simplified parental gate.
     [[nodiscard]] static int simplifiedGateCode();
+
+    /// The maker's support e-mail address (PIMBORA_SUPPORT_EMAIL) shown on the help page's contact button.
+    [[nodiscard]] static const std::string& supportEmail();
 };

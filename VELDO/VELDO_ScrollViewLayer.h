@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Selector.h"
+#include "VELDO_ScrollTouchObject.h"
 
 #include "Ref.h"
 #include "ScrollView.h"
@@ -10,7 +11,6 @@
 #include <type_traits>
 #include <vector>
 
-class VELDO_ScrollTouchObject;
 
 /// The framework's scrolling picker: a scroll view (its own delegate) that lays a row or column of
 /// items out, scaled to the view and centred across it, tells a tap on an item from a drag of the

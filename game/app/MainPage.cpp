@@ -18,6 +18,7 @@
 #include "VELDO_MessageBox.h"
 #include "VELDO_PopupManager.h"
 #include "VELDO_SettingsKeys.h"
+#include "VELDO_Vyra_Settings_Panel.h"
 
 #include "ActionEase.h"
 #include "ActionInstant.h"
@@ -120,8 +121,9 @@ namespace {
 
 // The newer settings and help panel (after the orientation change), added at z 93.
 engine::Node* createVyraSettingsPanel() {
-    engine::logWarning("MainPage: the settings panel is not built yet");
-    return nullptr;
+    VELDO_Vyra_Settings_Panel* panel = VELDO_Vyra_Settings_Panel::create();
+    if (!panel) engine::logError("MainPage: the settings panel could not be made");
+    return panel;
 }
 
 // The app catalogue: the newer one when `vyra`, else the classic one; added at z 103.

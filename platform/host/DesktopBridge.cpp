@@ -1,5 +1,7 @@
 #include "DesktopBridge.h"
 
+#include "MainThreadQueue.h"
+
 #include <cstdio>
 
 namespace {
@@ -175,6 +177,10 @@ void DesktopBridge::impactFeedBack(enHapticFeedback strength) {
 void DesktopBridge::changeDeviceOrientation() {
     VELDO_Bridge::changeDeviceOrientation();
     record("changeDeviceOrientation");
+    // The desktop turns at once; like the device's platform it reports the change afterwards, from
+    // the main thread's queue (the selector read then, as the platform's report would find it).
+    engine::RefPtr<DesktopBridge> keep(this);
+    engine::MainThreadQueue::shared().post([keep] { keep->getOrientationChangedSelector().call(nullptr); });
 }
 
 void DesktopBridge::record(std::string call) {

@@ -7,12 +7,17 @@
 
 #include "TitleObject.h"
 #include "VELDO_Button.h"
+#include "VELDO_CheckBox.h"
 #include "VELDO_KidsControlButton2.h"
+#include "VELDO_KidsControlPopUp.h"
 #include "VELDO_MessageBox.h"
+#include "VELDO_SettingsKeys.h"
+#include "VELDO_Vyra_Settings_Panel.h"
 
 #include "Scene.h"
 #include "Sprite.h"
 #include "TextureCache.h"
+#include "UserDefault.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +135,53 @@ TEST_F(MainPageTest, FromLaunchToACrackedEggAndAStartedToy) {
     }
     advance(2.f);
     EXPECT_LE(started, 1);
+}
+
+// With the newer panels switched on, the settings button opens the settings and help panel once the
+// parental gate is passed and the device has turned; its switches act there.
+TEST_F(MainPageTest, SettingsButtonOpensTheSettingsPanelAfterTheGateAndTheTurn) {
+    ASSERT_TRUE(launchToMainPage());
+    engine::UserDefault::getInstance().setBoolForKey(VELDO_SettingsKeys::ORVENDI_VYRA_UI_ENABLED, true);
+    MainPage* p = page();
+    MainpageObject* kids = p->getKids();
+    ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode() && !kids->animationsRunning(); }, 10.f));
+    advance(1.f);   // the buttons' entry
+    auto centreOf = [](engine::Node* node) {
+        const engine::Size& size = node->getContentSize();
+        return node->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f});
+    };
+    const engine::Vec2 settings = centreOf(p->getSettingsButton());
+    tap(settings.x, settings.y);
+    auto* gate = dynamic_cast<VELDO_KidsControlPopUp*>(p->getChildByTag(VELDO_KidsControlPopUp::kTag));
+    ASSERT_NE(gate, nullptr);
+    advance(1.1f);
+    const engine::Vec2 answer = centreOf(gate->getNumberButton(gate->getAnswer()));
+    tap(answer.x, answer.y);
+    auto panelOf = [p]() -> VELDO_Vyra_Settings_Panel* {
+        for (engine::Node* child : p->getChildren()) {
+            if (auto* panel = dynamic_cast<VELDO_Vyra_Settings_Panel*>(child)) return panel;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(advanceUntil([&] { return panelOf() != nullptr; }, 3.f));
+    VELDO_Vyra_Settings_Panel* panel = panelOf();
+    EXPECT_EQ(panel->getLocalZOrder(), MainPage::kSettingsPanelZOrder);
+    EXPECT_EQ(engine::Director::getInstance()->getWinSize(), (engine::Size{720.f, 1280.f}));   // turned upright
+    advance(1.5f);   // the panel's entry and the white cover
+
+    engine::Node* row = panel->getMainPage()->getContainer()->getChildByName("settings");
+    ASSERT_NE(row, nullptr);
+    const engine::Vec2 settingsRow = centreOf(row->getChildByName("action"));
+    tap(settingsRow.x, settingsRow.y);
+    advance(VELDO_Vyra_Settings_Panel::kSlideSeconds + 0.1f);
+    ASSERT_EQ(panel->getBackStack().back(), panel->getGameSettingsPage());
+    const engine::Vec2 sfx = centreOf(panel->getSfxSwitch());
+    tap(sfx.x, sfx.y);
+    EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey(VELDO_SettingsKeys::SFX_DISABLED, false));
+    back();   // closes the panel and turns the device back
+    advance(1.f);
+    EXPECT_EQ(panelOf(), nullptr);
+    EXPECT_EQ(engine::Director::getInstance()->getWinSize(), (engine::Size{1280.f, 720.f}));
 }
 
 } // namespace
