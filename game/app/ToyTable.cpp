@@ -41,7 +41,7 @@
 
 // #include "OrsacchiottoObject.h"
 
-// #include "MacchininaObject.h"
+#include "MacchininaObject.h"
 
 #include "RuspaObject.h"
 
@@ -140,8 +140,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Orso:   // plainToy<OrsacchiottoObject>(&OrsacchiottoObject::startFSM)
         return nullptr;
-    case MainPage::Macchinina:   // puzzleToy<MacchininaObject>("car.skel", "car_puzzle.skel", "car.atlas")
-        return nullptr;
+    case MainPage::Macchinina:
+        return puzzleToy<MacchininaObject>("car.skel", "car_puzzle.skel", "car.atlas");
     case MainPage::Ruspa:
         return plainToy<RuspaObject>(&RuspaObject::startFSM);
     case MainPage::Treno:   // puzzleToy<TreninoObject>("trenino.skel", "trenino_puzzle.skel", "trenino.atlas")
