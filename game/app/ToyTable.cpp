@@ -49,7 +49,7 @@
 
 // #include "RobotObject.h"
 
-// #include "FornoObject.h"
+#include "FornoObject.h"
 
 #include "BambolaObject.h"
 
@@ -148,8 +148,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return nullptr;
     case MainPage::Robot:   // puzzleToy<RobotObject>("robot.skel", "robot_puzzle.skel", "robot.atlas")
         return nullptr;
-    case MainPage::Forno:   // plainToy<FornoObject>()
-        return nullptr;
+    case MainPage::Forno:
+        return plainToy<FornoObject>();
     case MainPage::Bambola:
         return plainToy<BambolaObject>();
     case MainPage::Astronave:
