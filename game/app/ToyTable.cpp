@@ -59,7 +59,7 @@
 
 #include "SnowboardObject.h"
 
-// #include "PupazzoneveObject.h"
+#include "PupazzoneveObject.h"
 
 #include "PinguiniObject.h"
 
@@ -158,8 +158,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return plainToy<MostriObject>();
     case MainPage::Snowboard:
         return plainToy<SnowboardObject>(&SnowboardObject::startObstacles);
-    case MainPage::Pupazzoneve:   // plainToy<PupazzoneveObject>(&PupazzoneveObject::startJumping)
-        return nullptr;
+    case MainPage::Pupazzoneve:
+        return plainToy<PupazzoneveObject>(&PupazzoneveObject::startJumping);
     case MainPage::Pinguini:
         return plainToy<PinguiniObject>();
     case MainPage::Pirati:

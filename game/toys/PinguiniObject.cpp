@@ -1,5 +1,6 @@
 #include "PinguiniObject.h"
 
+#include "ToyRandom.h"
 #include "ToySlot.h"
 
 #include "ToySound.h"
@@ -31,9 +32,6 @@ constexpr std::array<SoundTemplate, 3> kEventSounds = {{
     {"pinguini_fail_low_%d.mp3", 2},
     {"pinguini_success_%d.mp3", 3},
 }};
-
-/// u = rand() / 2^31, in [0, 1).
-float randomUnit() { return static_cast<float>(engine::Random::rand()) / 2147483648.f; }
 
 /// 1 + rand() mod n.
 int variant(int count) { return 1 + engine::Random::rand() % count; }
@@ -114,7 +112,7 @@ void PinguiniObject::lanciaPinguino() {
         return;
     }
     bar->setTimeScale(0.f);   // frozen where the child stopped it
-    playEffect(randomUnit() > 0.5f ? "pinguini_slide_long.mp3" : "pinnguini_slide.mp3");
+    playEffect(toyUnitRandom() > 0.5f ? "pinguini_slide_long.mp3" : "pinnguini_slide.mp3");
 
     const Outcome outcome = outcomeOf(sector);
     int animation = 4;
@@ -134,7 +132,7 @@ void PinguiniObject::lanciaPinguino() {
 
 void PinguiniObject::nextPenguin(std::uint64_t token) {
     if (!m_penguinEntry.clearIf(token)) return;
-    playEffect(randomUnit() > 0.5f ? "trenino_passenger_look.mp3" : "pinguini_entrata.mp3");
+    playEffect(toyUnitRandom() > 0.5f ? "trenino_passenger_look.mp3" : "pinguini_entrata.mp3");
     spine::SkeletonAnimation* skeleton = getSkeleton();
     skeleton->setAnimation(kPenguinTrack, kBreath, true);
     skeleton->setAnimation(kBarTrack, formatSoundVariant(kBarAnimation, m_level), true);
