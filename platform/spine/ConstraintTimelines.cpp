@@ -85,4 +85,50 @@ void TransformConstraintTimeline::apply(Skeleton& skeleton, float time, float al
     }
 }
 
+PathConstraintTimeline::PathConstraintTimeline(Property property, int constraintIndex, std::size_t frameCount)
+    : Timeline(frameCount), m_property(property), m_index(constraintIndex), m_values(frameCount * 2, 0.f),
+      m_curves(frameCount) {}
+
+void PathConstraintTimeline::setFrame(std::size_t frame, float time, float value1, float value2) {
+    if (frame >= m_times.size()) return;
+    m_times[frame] = time;
+    m_values[frame * 2] = value1;
+    m_values[frame * 2 + 1] = value2;
+}
+
+void PathConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool) const {
+    if (m_times.empty()) return;
+    PathConstraint& constraint = skeleton.getPathConstraints()[static_cast<std::size_t>(m_index)];
+    if (!constraint.isActive()) return;
+    const PathConstraintData& setup = constraint.getData();
+    float* current[2] = {nullptr, nullptr};
+    float setupValues[2] = {0.f, 0.f};
+    int count = 1;
+    switch (m_property) {
+    case Property::Position: current[0] = &constraint.position; setupValues[0] = setup.position; break;
+    case Property::Spacing: current[0] = &constraint.spacing; setupValues[0] = setup.spacing; break;
+    case Property::Mix:
+        current[0] = &constraint.rotateMix;
+        current[1] = &constraint.translateMix;
+        setupValues[0] = setup.rotateMix;
+        setupValues[1] = setup.translateMix;
+        count = 2;
+        break;
+    }
+    const bool fromSetup = base == MixBase::Setup;
+    if (time < m_times.front()) {
+        if (!fromSetup) return;
+        for (int i = 0; i < count; ++i) *current[i] = setupValues[i];
+        return;
+    }
+    const std::size_t frame = findFrame(time);
+    const float percent = segmentPercent(frame, time, m_curves);
+    for (int i = 0; i < count; ++i) {
+        float value = getValue(frame, i);
+        if (frame + 1 < m_times.size()) value += (getValue(frame + 1, i) - value) * percent;
+        const float from = fromSetup ? setupValues[i] : *current[i];
+        *current[i] = from + (value - from) * alpha;
+    }
+}
+
 } // namespace spine

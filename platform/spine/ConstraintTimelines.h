@@ -54,4 +54,30 @@ private:
     Curves m_curves;
 };
 
+/// Keys of a path constraint: its position, its spacing, or its two mixes (rotate, translate).
+class PathConstraintTimeline : public Timeline {
+public:
+    enum class Property { Position, Spacing, Mix };
+
+    PathConstraintTimeline(Property property, int constraintIndex, std::size_t frameCount);
+
+    void setFrame(std::size_t frame, float time, float value1, float value2 = 0.f);
+    [[nodiscard]] float getValue(std::size_t frame, int which) const { return m_values[frame * 2 + static_cast<std::size_t>(which)]; }
+    [[nodiscard]] Property getProperty() const { return m_property; }
+    [[nodiscard]] Curves& getCurves() { return m_curves; }
+    [[nodiscard]] const Curves& getCurves() const { return m_curves; }
+    [[nodiscard]] int getConstraintIndex() const { return m_index; }
+
+    void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const override;
+    [[nodiscard]] int getPropertyId(const PropertyLayout& layout) const override {
+        return layout.path(m_index, static_cast<int>(m_property));
+    }
+
+private:
+    Property m_property;
+    int m_index;
+    std::vector<float> m_values;      ///< two per key
+    Curves m_curves;
+};
+
 } // namespace spine

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "MeshAttachment.h"
+#include "PathAttachment.h"
 #include "RegionAttachment.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : m_data(std::move(
         if (boneData.parentIndex >= 0) m_children[static_cast<std::size_t>(boneData.parentIndex)].push_back(boneData.index);
     for (const IkConstraintData& c : m_data->ikConstraints) m_ikConstraints.emplace_back(c, *this);
     for (const TransformConstraintData& c : m_data->transformConstraints) m_transformConstraints.emplace_back(c, *this);
+    for (const PathConstraintData& c : m_data->pathConstraints) m_pathConstraints.emplace_back(c, *this);
     updateCache();
     setToSetupPose();
 }
@@ -91,7 +93,7 @@ void Skeleton::updateWorldTransform() {
         case UpdateStep::Kind::Bone: m_bones[i].updateWorldTransform(); break;
         case UpdateStep::Kind::Ik: m_ikConstraints[i].apply(); break;
         case UpdateStep::Kind::Transform: m_transformConstraints[i].apply(); break;
-        case UpdateStep::Kind::Path: break;
+        case UpdateStep::Kind::Path: m_pathConstraints[i].apply(); break;
         }
     }
 }
@@ -110,12 +112,13 @@ void Skeleton::updateCache() {
     }
     m_updateCache.clear();
     m_updateCacheReset.clear();
-    if (m_ikConstraints.empty() && m_transformConstraints.empty()) return;
+    if (m_ikConstraints.empty() && m_transformConstraints.empty() && m_pathConstraints.empty()) return;
 
     // Constraints in their order across kinds, each after the bones it reads; then every bone left.
     m_sorted.assign(m_bones.size(), false);
     for (std::size_t i = 0; i < m_bones.size(); ++i) m_sorted[i] = !m_bones[i].isActive();
-    const int constraints = static_cast<int>(m_ikConstraints.size() + m_transformConstraints.size());
+    const std::size_t ik = m_ikConstraints.size(), transform = m_transformConstraints.size();
+    const int constraints = static_cast<int>(ik + transform + m_pathConstraints.size());
     std::vector<bool> placed(static_cast<std::size_t>(constraints), false);
     for (int order = 0; order < constraints; ++order) {
         bool found = false;
@@ -124,17 +127,24 @@ void Skeleton::updateCache() {
                 placed[i] = found = true;
                 sortIk(static_cast<int>(i));
             }
-        for (std::size_t i = 0; i < m_transformConstraints.size() && !found; ++i)
-            if (!placed[m_ikConstraints.size() + i] && m_transformConstraints[i].getData().order == order) {
-                placed[m_ikConstraints.size() + i] = found = true;
+        for (std::size_t i = 0; i < transform && !found; ++i)
+            if (!placed[ik + i] && m_transformConstraints[i].getData().order == order) {
+                placed[ik + i] = found = true;
                 sortTransform(static_cast<int>(i));
+            }
+        for (std::size_t i = 0; i < m_pathConstraints.size() && !found; ++i)
+            if (!placed[ik + transform + i] && m_pathConstraints[i].getData().order == order) {
+                placed[ik + transform + i] = found = true;
+                sortPath(static_cast<int>(i));
             }
     }
     // Constraints whose order numbers leave gaps or repeat still run, after the others, in their lists' order.
     for (std::size_t i = 0; i < m_ikConstraints.size(); ++i)
         if (!placed[i]) sortIk(static_cast<int>(i));
-    for (std::size_t i = 0; i < m_transformConstraints.size(); ++i)
-        if (!placed[m_ikConstraints.size() + i]) sortTransform(static_cast<int>(i));
+    for (std::size_t i = 0; i < transform; ++i)
+        if (!placed[ik + i]) sortTransform(static_cast<int>(i));
+    for (std::size_t i = 0; i < m_pathConstraints.size(); ++i)
+        if (!placed[ik + transform + i]) sortPath(static_cast<int>(i));
     for (std::size_t i = 0; i < m_bones.size(); ++i) sortBone(static_cast<int>(i));
 }
 
@@ -188,6 +198,46 @@ void Skeleton::sortTransform(int index) {
     m_updateCache.push_back({UpdateStep::Kind::Transform, index});
     for (int bone : data.bones) sortReset(bone);
     for (int bone : data.bones) m_sorted[static_cast<std::size_t>(bone)] = true;
+}
+
+void Skeleton::sortPath(int index) {
+    PathConstraint& constraint = m_pathConstraints[static_cast<std::size_t>(index)];
+    const PathConstraintData& data = constraint.getData();
+    const Slot& slot = constraint.getTarget();
+    constraint.setActive(slot.getBone().isActive() && (!data.skinRequired || skinHas(&Skin::pathConstraints, index)));
+    if (!constraint.isActive()) return;
+    // The path's own bones come first: those of every path the slot may show, and of the one it shows.
+    const int slotBone = slot.getBone().getData().index;
+    const Skin* defaultSkin = m_data->getDefaultSkin();
+    auto sortSkin = [&](const Skin& skin) {
+        for (const auto& [key, attachment] : skin.getAttachments())
+            if (key.first == data.target) sortPathAttachment(attachment.get(), slotBone);
+    };
+    if (m_skin) sortSkin(*m_skin);
+    if (defaultSkin && defaultSkin != m_skin) sortSkin(*defaultSkin);
+    sortPathAttachment(slot.getAttachment(), slotBone);
+    for (int bone : data.bones) sortBone(bone);
+    m_updateCache.push_back({UpdateStep::Kind::Path, index});
+    for (int bone : data.bones) sortReset(bone);
+    for (int bone : data.bones) m_sorted[static_cast<std::size_t>(bone)] = true;
+}
+
+void Skeleton::sortPathAttachment(const Attachment* attachment, int slotBone) {
+    const auto* path = dynamic_cast<const PathAttachment*>(attachment);
+    if (!path) return;
+    if (!path->isWeighted()) {
+        sortBone(slotBone);
+        return;
+    }
+    for (std::size_t b = 0; b < path->bones.size();) {
+        const int count = path->bones[b++];
+        for (int k = 0; k < count && b < path->bones.size(); ++k) sortBone(path->bones[b++]);
+    }
+}
+
+PathConstraint* Skeleton::findPathConstraint(const std::string& name) {
+    const int i = m_data ? m_data->findPathConstraintIndex(name) : -1;
+    return i < 0 ? nullptr : &m_pathConstraints[static_cast<std::size_t>(i)];
 }
 
 IkConstraint* Skeleton::findIkConstraint(const std::string& name) {
@@ -248,6 +298,7 @@ void Skeleton::setBonesToSetupPose() {
     for (Bone& bone : m_bones) bone.setToSetupPose();
     for (IkConstraint& constraint : m_ikConstraints) constraint.setToSetupPose();
     for (TransformConstraint& constraint : m_transformConstraints) constraint.setToSetupPose();
+    for (PathConstraint& constraint : m_pathConstraints) constraint.setToSetupPose();
     updateWorldTransform();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Bone.h"
 #include "IkConstraint.h"
+#include "PathConstraint.h"
 #include "TransformConstraint.h"
 #include "SkeletonData.h"
 #include "Slot.h"
@@ -35,6 +36,8 @@ public:
     [[nodiscard]] Bone* getRootBone() { return m_bones.empty() ? nullptr : &m_bones.front(); }
     [[nodiscard]] std::vector<IkConstraint>& getIkConstraints() { return m_ikConstraints; }
     [[nodiscard]] std::vector<TransformConstraint>& getTransformConstraints() { return m_transformConstraints; }
+    [[nodiscard]] std::vector<PathConstraint>& getPathConstraints() { return m_pathConstraints; }
+    [[nodiscard]] PathConstraint* findPathConstraint(const std::string& name);
     [[nodiscard]] IkConstraint* findIkConstraint(const std::string& name);
     [[nodiscard]] TransformConstraint* findTransformConstraint(const std::string& name);
 
@@ -103,6 +106,8 @@ private:
     void sortReset(int bone);
     void sortIk(int index);
     void sortTransform(int index);
+    void sortPath(int index);
+    void sortPathAttachment(const Attachment* attachment, int slotBone);
     [[nodiscard]] bool skinHas(const std::vector<int> Skin::*list, int index) const;
 
     std::shared_ptr<const SkeletonData> m_data;
@@ -112,6 +117,7 @@ private:
     std::vector<Slot*> m_drawOrder;
     std::vector<IkConstraint> m_ikConstraints;
     std::vector<TransformConstraint> m_transformConstraints;
+    std::vector<PathConstraint> m_pathConstraints;
     std::vector<std::vector<int>> m_children;    ///< per bone, its children's indices
     std::vector<UpdateStep> m_updateCache;       ///< empty without constraints: bones in order
     std::vector<int> m_updateCacheReset;         ///< bones whose applied values a local constraint reads

@@ -282,6 +282,26 @@ struct Reader {
             c.shearMix = in.readFloat();
             if (in.ok()) data.transformConstraints.push_back(std::move(c));
         }
+        std::size_t paths = in.readCount(28, "path constraint");
+        for (std::size_t i = 0; i < paths && in.ok(); ++i) {
+            PathConstraintData c;
+            readConstraintCommon(c);
+            c.target = index(data.slots.size(), "path target slot");
+            const int position = in.readVarint(true), spacing = in.readVarint(true), rotate = in.readVarint(true);
+            if (in.ok() && (position < 0 || position > 1 || spacing < 0 || spacing > 2 || rotate < 0 || rotate > 2)) {
+                fail("unknown mode of path constraint " + c.name);
+                return;
+            }
+            c.positionMode = static_cast<PositionMode>(position);
+            c.spacingMode = static_cast<SpacingMode>(spacing);
+            c.rotateMode = static_cast<RotateMode>(rotate);
+            c.offsetRotation = in.readFloat();
+            c.position = in.readFloat() * (c.positionMode == PositionMode::Fixed ? scale : 1.f);
+            c.spacing = in.readFloat() * (c.spacingMode == SpacingMode::Percent ? 1.f : scale);
+            c.rotateMix = in.readFloat();
+            c.translateMix = in.readFloat();
+            if (in.ok()) data.pathConstraints.push_back(std::move(c));
+        }
     }
 
     void readConstraintTimelines(const std::function<void(std::unique_ptr<Timeline>)>& keep) {
@@ -317,6 +337,35 @@ struct Reader {
                 if (f + 1 < frames) readCurve(timeline->getCurves(), f);
             }
             if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+        }
+        std::size_t paths = in.readCount(2, "path timeline");
+        for (std::size_t i = 0; i < paths && in.ok(); ++i) {
+            int constraint = index(data.pathConstraints.size(), "path timeline constraint");
+            if (!in.ok()) return;
+            const PathConstraintData& c = data.pathConstraints[static_cast<std::size_t>(constraint)];
+            std::size_t kinds = in.readCount(2, "path timeline kind");
+            for (std::size_t k = 0; k < kinds && in.ok(); ++k) {
+                const uint8_t kind = in.readByte();
+                std::size_t frames = in.readCount(8, "path key");
+                if (!in.ok()) return;
+                if (kind > 2) {
+                    fail("unknown path timeline type");
+                    return;
+                }
+                const auto property = static_cast<PathConstraintTimeline::Property>(kind);
+                float valueScale = 1.f;
+                if (property == PathConstraintTimeline::Property::Position && c.positionMode == PositionMode::Fixed) valueScale = scale;
+                if (property == PathConstraintTimeline::Property::Spacing && c.spacingMode != SpacingMode::Percent) valueScale = scale;
+                auto timeline = std::make_unique<PathConstraintTimeline>(property, constraint, frames);
+                for (std::size_t f = 0; f < frames && in.ok(); ++f) {
+                    float time = in.readFloat();
+                    float v1 = in.readFloat() * valueScale;
+                    float v2 = property == PathConstraintTimeline::Property::Mix ? in.readFloat() : 0.f;
+                    timeline->setFrame(f, time, v1, v2);
+                    if (f + 1 < frames) readCurve(timeline->getCurves(), f);
+                }
+                if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
+            }
         }
     }
 
@@ -462,7 +511,6 @@ struct Reader {
         }
 
         readConstraintTimelines(keep);
-        if (in.ok() && in.readCount(1, "path timeline") != 0) fail("path timelines are not supported");
         if (in.ok()) readDeform(keep);
 
         std::size_t drawOrders = in.readCount(5, "draw order key");
@@ -578,7 +626,6 @@ struct Reader {
         }
 
         readConstraints();
-        if (in.ok() && in.readCount(1, "path constraint") != 0) fail("path constraints are not supported");
 
         readSkin(true);
         std::size_t skins = in.readCount(4, "skin");

@@ -293,6 +293,28 @@ struct Reader {
             c.shearMix = number(map, "shearMix", 1.f);
             data.transformConstraints.push_back(std::move(c));
         }
+        for (const Json::Value& map : array(root, "path")) {
+            PathConstraintData c;
+            readConstraintCommon(map, c, "path");
+            c.target = data.findSlotIndex(text(map, "target"));
+            if (c.target < 0) malformed("target slot of path constraint " + c.name + " not found: " + text(map, "target"));
+            const std::string position = text(map, "positionMode", "percent"), spacing = text(map, "spacingMode", "length"),
+                              rotate = text(map, "rotateMode", "tangent");
+            if (position == "fixed") c.positionMode = PositionMode::Fixed;
+            else if (position != "percent") malformed("unknown position mode \"" + position + "\"");
+            if (spacing == "fixed") c.spacingMode = SpacingMode::Fixed;
+            else if (spacing == "percent") c.spacingMode = SpacingMode::Percent;
+            else if (spacing != "length") malformed("unknown spacing mode \"" + spacing + "\"");
+            if (rotate == "chain") c.rotateMode = RotateMode::Chain;
+            else if (rotate == "chainScale") c.rotateMode = RotateMode::ChainScale;
+            else if (rotate != "tangent") malformed("unknown rotate mode \"" + rotate + "\"");
+            c.offsetRotation = number(map, "rotation", 0.f);
+            c.position = number(map, "position", 0.f) * (c.positionMode == PositionMode::Fixed ? scale : 1.f);
+            c.spacing = number(map, "spacing", 0.f) * (c.spacingMode == SpacingMode::Percent ? 1.f : scale);
+            c.rotateMix = number(map, "rotateMix", 1.f);
+            c.translateMix = number(map, "translateMix", 1.f);
+            data.pathConstraints.push_back(std::move(c));
+        }
     }
 
     /// The constraints a skin brings, by name.
@@ -353,6 +375,46 @@ struct Reader {
             sortCheck(*timeline, "transform");
             duration = std::max(duration, timeline->getDuration());
             timelines.push_back(std::move(timeline));
+        }
+        const Json::Value& paths = object(map, "path");
+        for (const std::string& constraintName : paths.isNull() ? std::vector<std::string>{} : paths.getMemberNames()) {
+            int index = data.findPathConstraintIndex(constraintName);
+            if (index < 0) malformed("animation " + name + " keys a missing path constraint: " + constraintName);
+            const PathConstraintData& constraint = data.pathConstraints[static_cast<std::size_t>(index)];
+            const Json::Value& kinds = paths[constraintName];
+            if (!kinds.isObject()) malformed("path keys of " + constraintName + " are not an object");
+            for (const std::string& kind : kinds.getMemberNames()) {
+                const Json::Value& list = kinds[kind];
+                if (!list.isArray()) malformed("path keys of " + constraintName + " are not a list");
+                if (list.empty()) continue;
+                PathConstraintTimeline::Property property;
+                float valueScale = 1.f;
+                if (kind == "position") {
+                    property = PathConstraintTimeline::Property::Position;
+                    if (constraint.positionMode == PositionMode::Fixed) valueScale = scale;
+                } else if (kind == "spacing") {
+                    property = PathConstraintTimeline::Property::Spacing;
+                    if (constraint.spacingMode != SpacingMode::Percent) valueScale = scale;
+                } else if (kind == "mix") {
+                    property = PathConstraintTimeline::Property::Mix;
+                } else {
+                    malformed("unknown path timeline \"" + kind + "\"");
+                }
+                auto timeline = std::make_unique<PathConstraintTimeline>(property, index, list.size());
+                for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+                    const Json::Value& key = list[i];
+                    if (!key.isObject()) malformed("a path key is not an object");
+                    const float time = number(key, "time", 0.f);
+                    if (property == PathConstraintTimeline::Property::Mix)
+                        timeline->setFrame(i, time, number(key, "rotateMix", 1.f), number(key, "translateMix", 1.f));
+                    else
+                        timeline->setFrame(i, time, number(key, kind.c_str(), 0.f) * valueScale);
+                    if (i + 1 < list.size()) readCurve(key, timeline->getCurves(), i);
+                }
+                sortCheck(*timeline, "path");
+                duration = std::max(duration, timeline->getDuration());
+                timelines.push_back(std::move(timeline));
+            }
         }
     }
 
@@ -504,9 +566,6 @@ struct Reader {
         if (!member(map, "deform").isNull()) readDeform(name, map["deform"], timelines, duration);
         readConstraintTimelines(name, map, timelines, duration);
 
-        for (const char* ignored : {"path", "paths"})
-            if (!member(map, ignored).isNull())
-                engine::logWarning("SPINE: " + file + ": animation " + name + ": " + ignored + " keys skipped (not supported)");
 
         const Json::Value& drawOrder = member(map, "drawOrder").isNull() ? member(map, "draworder") : member(map, "drawOrder");
         if (!drawOrder.isNull()) {
@@ -636,9 +695,6 @@ struct Reader {
         }
 
         readConstraints(root);
-        for (const char* ignored : {"path"})
-            if (!member(root, ignored).isNull() && !root[ignored].empty())
-                engine::logWarning("SPINE: " + file + ": " + ignored + " constraints skipped (not supported)");
 
         const Json::Value& skins = member(root, "skins");
         if (skins.isArray()) {

@@ -24,7 +24,7 @@
 namespace {
 
 const char* const kSkeletons[] = {"test_square", "test_gap", "test_shapes", "test_concave",
-                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit", "test_deform", "test_skins", "test_constraints"};
+                                  "test_clip_point", "test_many_points", "test_animated", "test_inherit", "test_deform", "test_skins", "test_constraints", "test_path"};
 
 std::string f(float v) {
     char buffer[32];
@@ -78,6 +78,10 @@ std::string describe(const spine::SkeletonData& d) {
                 for (auto t : m->triangles) out << " " << t;
             }
             if (const auto* c = dynamic_cast<const spine::ClippingAttachment*>(a.get())) out << " end " << c->endSlot;
+            if (const auto* p = dynamic_cast<const spine::PathAttachment*>(a.get())) {
+                out << " path " << p->closed << p->constantSpeed;
+                for (float l : p->lengths) out << " " << f(l);
+            }
             if (const auto* p = dynamic_cast<const spine::PointAttachment*>(a.get()))
                 out << " " << f(p->x) << " " << f(p->y) << " " << f(p->rotation);
             if (const auto* v = dynamic_cast<const spine::VertexAttachment*>(a.get())) describeVertices(out, *v);
@@ -97,6 +101,12 @@ std::string describe(const spine::SkeletonData& d) {
             out << " " << f(v);
         out << " bones";
         for (int b : c.bones) out << " " << b;
+        out << "\n";
+    }
+    for (const auto& c : d.pathConstraints) {
+        out << "path " << c.name << " " << c.order << " " << c.target << " " << static_cast<int>(c.positionMode)
+            << static_cast<int>(c.spacingMode) << static_cast<int>(c.rotateMode);
+        for (float v : {c.offsetRotation, c.position, c.spacing, c.rotateMix, c.translateMix}) out << " " << f(v);
         out << "\n";
     }
     for (const auto& e : d.events)
@@ -133,6 +143,10 @@ std::string describe(const spine::SkeletonData& d) {
                 for (std::size_t i = 0; i < n; ++i)
                     for (int v = 0; v < 4; ++v) out << " " << f(tc->getValue(i, v));
                 describeCurves(out, tc->getCurves(), n);
+            }
+            if (const auto* pt = dynamic_cast<const spine::PathConstraintTimeline*>(t.get())) {
+                for (std::size_t i = 0; i < n; ++i) out << " " << f(pt->getValue(i, 0)) << "/" << f(pt->getValue(i, 1));
+                describeCurves(out, pt->getCurves(), n);
             }
             if (const auto* at = dynamic_cast<const spine::AttachmentTimeline*>(t.get()))
                 for (std::size_t i = 0; i < n; ++i) out << " [" << at->getAttachmentName(i) << "]";

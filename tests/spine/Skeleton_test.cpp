@@ -319,3 +319,30 @@ TEST(Skeleton, ConstraintsPoseBonesAsComputedByHand) {
     skeleton.setToSetupPose();
     EXPECT_NEAR(skeleton.findIkConstraint("arm")->getMix(), 1.f, 1e-6f) << "the setup pose resets constraints";
 }
+
+TEST(Skeleton, PathConstraintsPlaceBonesAlongStraightAndCurvedPaths) {
+    auto data = test::loadSource("test_path");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    // A straight rail of 300 from the origin: the chain starts half way, the second bone one bone
+    // length (50) further, both along x.
+    const spine::Bone& chain1 = *skeleton.findBone("chain1");
+    const spine::Bone& chain2 = *skeleton.findBone("chain2");
+    EXPECT_NEAR(chain1.getWorldX(), 150.f, 0.01f);
+    EXPECT_NEAR(chain2.getWorldX(), 200.f, 0.01f);
+    EXPECT_NEAR(chain2.getWorldY(), 0.f, 0.01f);
+    EXPECT_NEAR(chain1.getWorldRotationX(), 0.f, 0.01f);
+    // The arc is a quarter circle of radius 100 as a symmetric Bézier: its middle by length is its
+    // middle by parameter, (100 − 100 / √2, 100 / √2) turned over: (70.71, 29.29), heading 45°.
+    const spine::Bone& rider = *skeleton.findBone("rider");
+    EXPECT_NEAR(rider.getWorldX(), 0.375f * 55.2285f + 50.f, 0.05f);
+    EXPECT_NEAR(rider.getWorldY(), 50.f - 0.375f * 55.2285f, 0.05f);
+    EXPECT_NEAR(rider.getWorldRotationX(), 45.f, 0.05f);
+    // Both handles on the start: the curve's parameter runs x = 300 t³, but half way by length is 150.
+    EXPECT_NEAR(skeleton.findBone("slow_rider")->getWorldX(), 150.f, 0.05f);
+    // A keyed position moves the chain to a quarter of the rail.
+    data->findAnimation("quarter")->apply(skeleton, 0.f, 1.f, spine::MixBase::Setup, false);
+    skeleton.updateWorldTransform();
+    EXPECT_NEAR(chain1.getWorldX(), 75.f, 0.01f);
+    EXPECT_NEAR(chain2.getWorldX(), 125.f, 0.01f);
+}

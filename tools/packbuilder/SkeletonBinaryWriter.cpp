@@ -260,9 +260,36 @@ struct Writer {
                                          {"shearMix", 1.f}})
                 out.writeFloat(number(c, key, fallback));
         }
+        pathConstraints(out);
     }
 
-    /// Keys of the IK and transform constraints, by constraint.
+    template <std::size_t N>
+    static std::size_t modeIndex(const std::string& mode, const char* const (&modes)[N], const char* what) {
+        auto m = std::find(std::begin(modes), std::end(modes), mode);
+        if (m == std::end(modes)) invalid(std::string("unknown ") + what + " " + mode);
+        return static_cast<std::size_t>(m - std::begin(modes));
+    }
+
+    void pathConstraints(BinaryOutput& out) {
+        const Json::Value& path = member(root, "path");
+        out.writeCount(path.isArray() ? path.size() : 0);
+        for (const Json::Value& c : path.isArray() ? path : Json::Value(Json::arrayValue)) {
+            pathNames.push_back(text(c, "name").value_or(""));
+            constraintCommon(out, c);
+            out.writeCount(static_cast<std::size_t>(find(slots, text(c, "target"), "path target slot")));
+            static const char* const positions[] = {"fixed", "percent"};
+            static const char* const spacings[] = {"length", "fixed", "percent"};
+            static const char* const rotations[] = {"tangent", "chain", "chainScale"};
+            out.writeCount(modeIndex(text(c, "positionMode").value_or("percent"), positions, "position mode"));
+            out.writeCount(modeIndex(text(c, "spacingMode").value_or("length"), spacings, "spacing mode"));
+            out.writeCount(modeIndex(text(c, "rotateMode").value_or("tangent"), rotations, "rotate mode"));
+            for (auto [key, fallback] : {std::pair{"rotation", 0.f}, {"position", 0.f}, {"spacing", 0.f}, {"rotateMix", 1.f},
+                                         {"translateMix", 1.f}})
+                out.writeFloat(number(c, key, fallback));
+        }
+    }
+
+    /// Keys of the constraints, by constraint.
     void constraintTimelines(BinaryOutput& out, const Json::Value& map) {
         const Json::Value& ik = member(map, "ik");
         std::vector<std::string> ikKeyed;
@@ -300,6 +327,36 @@ struct Writer {
                 out.writeFloat(number(key, "time", 0.f));
                 for (const char* mix : {"rotateMix", "translateMix", "scaleMix", "shearMix"}) out.writeFloat(number(key, mix, 1.f));
                 if (i + 1 < keys.size()) curve(out, key);
+            }
+        }
+        const Json::Value& paths = member(map, "path");
+        std::vector<std::string> pathKeyed = names(paths);
+        out.writeCount(pathKeyed.size());
+        for (const std::string& n : pathKeyed) {
+            out.writeCount(static_cast<std::size_t>(find(pathNames, n, "path constraint")));
+            const Json::Value& kinds = paths[n];
+            std::vector<std::string> kindNames;
+            for (const std::string& kind : names(kinds))
+                if (!kinds[kind].empty()) kindNames.push_back(kind);
+            out.writeCount(kindNames.size());
+            for (const std::string& kind : kindNames) {
+                static const char* const types[] = {"position", "spacing", "mix"};
+                const std::size_t type = modeIndex(kind, types, "path timeline");
+                out.writeByte(static_cast<uint8_t>(type));
+                const Json::Value& keys = kinds[kind];
+                if (!keys.isArray()) invalid("path keys are not a list");
+                out.writeCount(keys.size());
+                for (Json::ArrayIndex i = 0; i < keys.size(); ++i) {
+                    const Json::Value& key = keys[i];
+                    out.writeFloat(number(key, "time", 0.f));
+                    if (type == 2) {
+                        out.writeFloat(number(key, "rotateMix", 1.f));
+                        out.writeFloat(number(key, "translateMix", 1.f));
+                    } else {
+                        out.writeFloat(number(key, kind.c_str(), 0.f));
+                    }
+                    if (i + 1 < keys.size()) curve(out, key);
+                }
             }
         }
     }
@@ -383,10 +440,7 @@ struct Writer {
                 }
         });
 
-        for (const char* unsupported : {"path", "paths"})
-            if (!member(map, unsupported).isNull()) invalid(std::string(unsupported) + " keys are not supported");
         constraintTimelines(out, map);
-        out.writeCount(0); // path
         deform(out, member(map, "deform"));
 
         const Json::Value& drawOrder = member(map, "drawOrder").isNull() ? member(map, "draworder") : member(map, "drawOrder");
@@ -481,8 +535,6 @@ struct Writer {
         }
 
         constraints(body);
-        if (!member(root, "path").isNull() && !root["path"].empty()) invalid("path constraints are not supported");
-        body.writeCount(0);
 
         // Skins: the default one in its own place, then the others.
         std::vector<std::pair<std::string, const Json::Value*>> skins;
