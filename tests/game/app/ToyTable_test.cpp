@@ -1,6 +1,9 @@
 #include "ToyTable.h"
 
 #include "../toys/TestToy.h"
+#include "AppFixture.h"
+#include "PirateObject.h"
+#include "ProgressTimer.h"
 
 #include "EngineReset.h"
 #include "HostFixture.h"
@@ -97,6 +100,39 @@ TEST(ToyTableRows, TrackingIdsShapesAndPlacements) {
                     std::min(0.75f * 1280.f / 1045.14f, 0.85f * 720.f / 912.17f));
     // No design size: scale 1 rather than an infinite one.
     EXPECT_FLOAT_EQ(ToyTable::scaleFor(MainPage::Ruspa, {1280, 720}, {0, 0}), 1.f);
+}
+
+// The pirates' row through the main page: out of an egg as buddies, each with its bar, and duelling.
+class ToyTableThroughThePage : public test::AppFixture {};
+
+TEST_F(ToyTableThroughThePage, PiratesComeOutOfAnEggAsBuddiesWithTheirBarsAndDuel) {
+    engine::Random::setUniform32Function([] { return static_cast<std::uint32_t>(MainPage::Pirati); });
+    toEggWaiting();
+    crackEgg();
+    ASSERT_TRUE(untilLoaded(1));
+    MainPage* p = page();
+    ASSERT_EQ(p->getCurrentPimbora(), MainPage::Pirati);
+    auto* left = dynamic_cast<PirateObject*>(p->getCurrentToy().toy.get());
+    auto* right = dynamic_cast<PirateObject*>(p->getCurrentToy().buddy.get());
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->getBuddy(), right);
+    EXPECT_EQ(right->getBuddy(), left);
+    ASSERT_NE(left->getProgressBar(), nullptr);
+    ASSERT_NE(right->getProgressBar(), nullptr);
+    EXPECT_NE(left->getProgressBar(), right->getProgressBar());
+    EXPECT_EQ(left->getProgressBar()->getOpacity(), 0);
+    ASSERT_TRUE(advanceUntil([left, right] { return left->getState() && right->getState(); }, 5.f));
+    advance(1.6f);
+    EXPECT_EQ(left->getProgressBar()->getOpacity(), 255) << "faded in by the start";
+
+    engine::Random::setRandFunction([] { return 0; });   // move 1; 2u - 1 < 0: the hit lands
+    tapSlot(left, left->getSkeleton(), "body");
+    EXPECT_EQ(left->getState()->getKeyword(), "Attack1State");
+    EXPECT_EQ(right->getState()->getKeyword(), "Hit1State");
+    advance(1.5f);
+    EXPECT_FLOAT_EQ(left->getProgressBar()->getPercentage(), 10.f);
+    EXPECT_FLOAT_EQ(right->getProgressBar()->getPercentage(), 0.f);
 }
 
 } // namespace
