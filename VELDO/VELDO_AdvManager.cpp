@@ -168,7 +168,7 @@ void sendRequest(const char* script, const char* tag, bool withAppId,
 
 // The sampling of one analytics service. The draw is made whether or not it is used, so a scripted
 // random source sees one draw per sampled element.
-void sample(const pugi::xml_node& element, const char* percentKey, const char* enabledKey, bool& member) {
+void sample(const pugi::xml_node& element, const char* percentKey, const char* enabledKey, std::atomic<bool>& member) {
     if (element.text().empty()) return;
     const int p = std::clamp(element.text().as_int(0), 0, 100);
     const int r = static_cast<int>(engine::Random::uniform32() % 99u) + 1;

@@ -151,6 +151,7 @@ public:
     [[nodiscard]] virtual bool getConfigTrackAmplitudeEnabled() const { return m_configTrackAmplitudeEnabled; }
     virtual void setConfigTrackAmplitudeEnabled(bool value) { m_configTrackAmplitudeEnabled = value; }
     [[nodiscard]] virtual bool getConfigTrackFirebaseEnabled() const { return m_configTrackFirebaseEnabled; }
+    virtual void setConfigTrackFirebaseEnabled(bool value) { m_configTrackFirebaseEnabled = value; }
 
 protected:
     /// Takes the analytics switches from the settings store, so a device keeps its sampling result.
@@ -180,6 +181,7 @@ private:
     std::atomic<bool> m_isLoadingAdvData{false};
     int32_t m_configCode = 0;
     int32_t m_configValue = 5;
-    bool m_configTrackAmplitudeEnabled = true;
-    bool m_configTrackFirebaseEnabled = true;
+    // Atomic: the bridge's trackEvent reads them on the download workers too.
+    std::atomic<bool> m_configTrackAmplitudeEnabled{true};
+    std::atomic<bool> m_configTrackFirebaseEnabled{true};
 };

@@ -1,5 +1,7 @@
 #include "VELDO_BridgeANDROID.h"
 
+#include "VELDO_AdvManager.h"
+
 #include "JavaClassNames.h"
 #include "JniHelpers.h"
 #include "JniStaticCall.h"
@@ -50,8 +52,6 @@ constexpr const char* kActionsLeftSession = "ACTIONS_GAME_LEFT_SESSION";
 constexpr int kActionsLeftTotalAfterReview = 8;
 constexpr int kActionsLeftSessionAfterReview = 2;
 constexpr const char* kPendingAttributionData = "UDEF_PENDING_ATTRIBUTION_DATA";
-constexpr const char* kTrackAmplitudeEnabled = "UDEF_TRACK_VOLUME_AMPLITUDE_ENABLED";
-constexpr const char* kTrackFirebaseEnabled = "UDEF_TRACK_VOLUME_FIREBASE_ENABLED";
 constexpr const char* kFillUserId = "FILLUSER_ID";
 constexpr const char* kFillUserName = "FILLUSER_NAME";
 constexpr const char* kNickname = "NICKNAME";
@@ -67,13 +67,13 @@ engine::UserDefault& settings() {
     return engine::UserDefault::getInstance();
 }
 
-// The remote configuration's analytics switches. The content manager that will hold them in memory
-// is initialised from these persisted values; until it exists, they are read directly.
+// The remote configuration's analytics switches, as the content manager holds them (it starts from
+// the persisted values and the configuration reply changes them).
 bool amplitudeSwitchOn() {
-    return settings().getBoolForKey(kTrackAmplitudeEnabled, true);
+    return VELDO_AdvManager::sharedInstance()->getConfigTrackAmplitudeEnabled();
 }
 bool firebaseSwitchOn() {
-    return settings().getBoolForKey(kTrackFirebaseEnabled, true);
+    return VELDO_AdvManager::sharedInstance()->getConfigTrackFirebaseEnabled();
 }
 
 bool trackingAllowed() {

@@ -1,12 +1,15 @@
 #include "AndroidBridgeTest.h"
 
 #include "JniHelpers.h"
+#include "VELDO_AdvManager.h"
 
 #include "Image.h"
+#include "Log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -211,6 +214,25 @@ TEST_F(VELDO_BridgeANDROIDTest, TextServicesFallBackWhenJavaAnswersNoStringOrThr
     EXPECT_FALSE(env()->ExceptionCheck());
 }
 
+// The base body (cover, frame and design size swapped) comes first, then the Java side turns the
+// activity: seen in the order of what each logs (no view to turn here; the Java method throws).
+TEST_F(VELDO_BridgeANDROIDTest, OrientationChangeRunsTheBaseBodyBeforeTheJavaCall) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    java().scriptThrow("changeDeviceOrientation");
+    bridge().changeDeviceOrientation();
+    engine::setLogSink(nullptr);
+    EXPECT_THAT(java().takeCalls(), ElementsAre("changeDeviceOrientation()"));
+    auto firstWith = [&lines](const char* text) {
+        return std::find_if(lines.begin(), lines.end(), [text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    const auto base = firstWith("orientation change");
+    const auto java = firstWith("scripted to throw");
+    ASSERT_NE(base, lines.end()) << ::testing::PrintToString(lines);
+    ASSERT_NE(java, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_LT(base - lines.begin(), java - lines.begin());
+}
+
 struct TrackingRow {
     const char* name;
     bool userEnabled;
@@ -236,14 +258,19 @@ TEST_F(VELDO_BridgeANDROIDTest, AnalyticsReachOnlyTheServicesTheSwitchesAllow) {
     };
     for (const TrackingRow& row : rows) {
         settings().setBoolForKey("UDEF_USER_ENABLE_TRACK", row.userEnabled);
-        settings().setBoolForKey("UDEF_TRACK_VOLUME_AMPLITUDE_ENABLED", row.amplitudeSwitch);
-        settings().setBoolForKey("UDEF_TRACK_VOLUME_FIREBASE_ENABLED", row.firebaseSwitch);
+        // The switches are the remote-content manager's; the stored values say the opposite, unread.
+        VELDO_AdvManager::sharedInstance()->setConfigTrackAmplitudeEnabled(row.amplitudeSwitch);
+        VELDO_AdvManager::sharedInstance()->setConfigTrackFirebaseEnabled(row.firebaseSwitch);
+        settings().setBoolForKey("UDEF_TRACK_VOLUME_AMPLITUDE_ENABLED", !row.amplitudeSwitch);
+        settings().setBoolForKey("UDEF_TRACK_VOLUME_FIREBASE_ENABLED", !row.firebaseSwitch);
         java().script("getIsAmplitudeInitialized", row.amplitudeInitialized ? "true" : "false");
         bridge().trackScreen("s");
         EXPECT_THAT(java().takeCalls(), ElementsAreArray(row.screenCalls)) << row.name;
         bridge().trackEvent("c", "a", "l", 1);
         EXPECT_THAT(java().takeCalls(), ElementsAreArray(row.eventCalls)) << row.name;
     }
+    VELDO_AdvManager::sharedInstance()->setConfigTrackAmplitudeEnabled(true);
+    VELDO_AdvManager::sharedInstance()->setConfigTrackFirebaseEnabled(true);
 }
 
 TEST_F(VELDO_BridgeANDROIDTest, ReviewRequestResetsTheActionCountersOnlyWhenItRuns) {
