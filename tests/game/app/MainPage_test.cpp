@@ -15,12 +15,18 @@
 #include "VELDO_Vyra_Settings_Panel.h"
 
 #include "Scene.h"
+#include "UserDefault.h"
+#include "VELDO_Bridge.h"
 #include "Sprite.h"
+#include "FileUtils.h"
+#include "SkeletonPuzzleNode.h"
 #include "TextureCache.h"
 #include "UserDefault.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -182,6 +188,281 @@ TEST_F(MainPageTest, SettingsButtonOpensTheSettingsPanelAfterTheGateAndTheTurn) 
     advance(1.f);
     EXPECT_EQ(panelOf(), nullptr);
     EXPECT_EQ(engine::Director::getInstance()->getWinSize(), (engine::Size{1280.f, 720.f}));
+}
+
+// A puzzle twin whose completion the test decides.
+class TestPuzzle : public SkeletonPuzzleNode {
+public:
+    static TestPuzzle* create() {
+        auto* puzzle = new TestPuzzle();
+        return engine::finishCreate(puzzle, puzzle->initWithBinary("test_puzzle.skel", "test_puzzle.atlas"));
+    }
+    [[nodiscard]] bool getIsComplete() const override { return m_solved; }
+    bool m_solved = false;
+};
+
+class MainPageCycleTest : public MainPageTest {
+protected:
+    void script(std::vector<std::uint32_t> draws) {
+        auto shared = std::make_shared<std::vector<std::uint32_t>>(std::move(draws));
+        auto next = std::make_shared<std::size_t>(0);
+        engine::Random::setUniform32Function([shared, next] {
+            const std::uint32_t value = (*shared)[std::min(*next, shared->size() - 1)];
+            ++*next;
+            return value;
+        });
+    }
+    [[nodiscard]] DesktopBridge::TrackedEvent lastEvent() const {
+        const auto events = host().bridge().getTrackedEvents();
+        return events.empty() ? DesktopBridge::TrackedEvent{} : events.back();
+    }
+};
+
+// Nineteen different toys, then the history empties and the twentieth differs from the nineteenth;
+// values already shown (and the current one) are drawn again.
+TEST_F(MainPageCycleTest, ToyPickWithoutRepeats) {
+    runEmptyScene();
+    MainPage* page = buildPage();
+    ASSERT_NE(page, nullptr);
+    // 0, then 19 (0 again: redrawn), 1 to 18; after the reset 37 (18, the toy just shown: redrawn), 5.
+    std::vector<std::uint32_t> draws = {0, 19};
+    for (std::uint32_t i = 1; i < 19; ++i) draws.push_back(i);
+    draws.push_back(37);
+    draws.push_back(5);
+    script(draws);
+    std::set<std::int32_t> seen;
+    for (int i = 0; i < 19; ++i) {
+        page->pickNextPimbora();
+        seen.insert(page->getCurrentPimbora());
+    }
+    EXPECT_EQ(seen.size(), 19u);
+    EXPECT_EQ(page->getCurrentPimbora(), 18);
+    page->pickNextPimbora();
+    EXPECT_EQ(page->getCurrentPimbora(), 5);
+    EXPECT_EQ(page->getPimboraHistory(), (std::vector<std::int32_t>{5}));
+}
+
+// "Home" inside the second after "show_zuffeto" cancels the enable; a row without a toy reports the
+// "Error" event when the enable is due.
+TEST_F(MainPageCycleTest, HomeCancelsTheEnableAndAMissingToyIsReported) {
+    int started = 0;
+    installTestToys(nullptr, &started);
+    script({MainPage::Camion});
+    toEggWaiting();
+    MainPage* p = page();
+    crackEgg();
+    ASSERT_TRUE(advanceUntil([p] { return p->getToyContainer()->isVisible(); }, 5.f));
+    ASSERT_TRUE(advanceUntil([p] { return !p->getEgg()->animationsRunning(); }, 3.f));
+    tap(10.f, 710.f);   // home, top left
+    EXPECT_EQ(p->getToyContainer()->getChildrenCount(), 0u);
+    advance(2.f);
+    EXPECT_EQ(started, 0);
+    EXPECT_NE(lastEvent().category, "Error") << "no enable was left to find the toy gone";
+
+    ToyTable::installMaker(MainPage::Pongo, nullptr);
+    script({MainPage::Pongo});
+    MainpageObject* kids = p->getKids();
+    ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode(); }, 10.f));
+    tapSlot(kids, kids->getSkeleton(), "touch_bimbo");
+    ASSERT_TRUE(advanceUntil([p] { return p->getEgg()->getTappable() && !p->getEgg()->animationsRunning(); }, 10.f));
+    crackEgg();
+    ASSERT_TRUE(untilLoaded(2));
+    ASSERT_TRUE(advanceUntil([p] { return p->getToyContainer()->isVisible(); }, 5.f));
+    EXPECT_NE(lastEvent(), (DesktopBridge::TrackedEvent{"Error", "MainPage", "enableZuffeto", MainPage::Pongo}));
+    advance(1.05f);
+    EXPECT_EQ(lastEvent(), (DesktopBridge::TrackedEvent{"Error", "MainPage", "enableZuffeto", MainPage::Pongo}));
+}
+
+// A puzzle toy: only the twin plays until it is complete; then the playable toy shows in its setup
+// pose and starts once over the following frames, and the twin is gone.
+TEST_F(MainPageCycleTest, PuzzleWatchStartsThePlayableToyOnce) {
+    int started = 0;
+    TestPuzzle* twin = nullptr;
+    ToyTable::installMaker(MainPage::Robot, [&] {
+        PimboraToy built;
+        built.toy = test::TestToy::create();
+        twin = TestPuzzle::create();
+        built.puzzle = twin;
+        built.designSize = {200.f, 200.f};
+        built.start = [&started](VELDO_SkeletonNode*) { ++started; };
+        return built;
+    });
+    script({MainPage::Robot});
+    toEggWaiting();
+    MainPage* p = page();
+    crackEgg();
+    ASSERT_TRUE(untilLoaded(1));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(p->getPendingPuzzle(), twin);
+    EXPECT_FALSE(p->getPendingToy()->isVisible());
+    ASSERT_TRUE(advanceUntil([p] { return p->getPendingToy()->getEnabled(); }, 4.f));
+    EXPECT_TRUE(twin->getEnabled());
+    EXPECT_EQ(started, 0);
+    engine::RefPtr<TestPuzzle> keep(twin);
+    twin->m_solved = true;
+    step(100);
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(p->getPuzzleSolved());
+    EXPECT_EQ(p->getPendingPuzzle(), nullptr);
+    EXPECT_EQ(p->getPuzzleContainer()->getChildrenCount(), 0u);
+    EXPECT_EQ(twin->getParent(), nullptr);
+    EXPECT_TRUE(p->getPendingToy()->isVisible());
+}
+
+// The Back key: home while a kid plays and the egg is idle; the exit question otherwise, one box at a
+// time, forgotten once it closes; "yes" ends the run.
+TEST_F(MainPageCycleTest, BackKeyTable) {
+    installTestToys();
+    ASSERT_TRUE(launchToMainPage());
+    MainPage* p = page();
+    auto boxes = [p] {
+        int count = 0;
+        for (engine::Node* child : p->getChildren()) count += dynamic_cast<VELDO_MessageBox*>(child) != nullptr;
+        return count;
+    };
+    advance(1.f);   // the intro plays: nobody can go back
+    back();
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_NE(p->getExitBox(), nullptr);
+    advance(1.1f);   // the box has come in
+    back();          // the box takes it as its "no"
+    EXPECT_LE(boxes(), 1);
+    advance(1.f);
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_EQ(p->getExitBox(), nullptr) << "a closed box is forgotten";
+
+    MainpageObject* kids = p->getKids();
+    ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode(); }, 10.f));
+    tapSlot(kids, kids->getSkeleton(), "touch_bimbo");
+    EggObject* egg = p->getEgg();
+    ASSERT_TRUE(advanceUntil([egg, kids] { return egg->getTappable() && !egg->animationsRunning() && kids->getCanGoBack(); }, 10.f));
+    tapSlot(egg, egg->getSkeleton(), "egg1");   // the egg cracks: busy
+    ASSERT_TRUE(egg->getEggEnabled());
+    back();
+    EXPECT_EQ(boxes(), 1) << "the egg is busy: the exit question";
+    advance(1.1f);
+    back();
+    advance(1.f);
+    ASSERT_TRUE(advanceUntil([egg] { return !egg->getEggEnabled(); }, 3.f));
+    back();
+    EXPECT_EQ(boxes(), 0) << "a kid plays and the egg is idle: home";
+    EXPECT_FALSE(kids->getCanGoBack());
+
+    p->messageBox_exit_result(nullptr);
+    step();
+    EXPECT_TRUE(host().hasEnded());
+}
+
+// The hiding: a show within the half second before the delayed hide keeps the buttons; a next
+// button hidden at scale 0 pops in at its laid-out scale when a toy comes.
+TEST_F(MainPageCycleTest, HidingAndShowingTheCornerButtons) {
+    installTestToys();
+    ASSERT_TRUE(launchToMainPage());
+    MainPage* p = page();
+    MainpageObject* kids = p->getKids();
+    ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode(); }, 10.f));   // the kids wait: no selector comes
+    p->showUIGame(nullptr);
+    advance(1.f);
+    p->animHideUI(nullptr);
+    advance(0.3f);
+    p->showUIGame(nullptr);
+    advance(1.f);
+    EXPECT_TRUE(p->getNextButton()->isVisible());
+    EXPECT_TRUE(p->getHomeButton()->isVisible());
+    EXPECT_FLOAT_EQ(p->getHomeButton()->getScale(), p->getHomeButtonScale());
+
+    p->animHideUI(nullptr);
+    advance(1.f);
+    for (engine::Node* button : {static_cast<engine::Node*>(p->getNextButton()), static_cast<engine::Node*>(p->getHomeButton()),
+                                 static_cast<engine::Node*>(p->getSettingsButton()), static_cast<engine::Node*>(p->getPromoButton())}) {
+        EXPECT_FALSE(button->isVisible());
+    }
+    p->getNextButton()->stopAllActions();   // the pulse would otherwise go on growing it
+    EXPECT_FLOAT_EQ(p->getNextButton()->getScale(), 0.f);
+    p->loadZuffeto(nullptr);
+    advance(1.1f);
+    EXPECT_TRUE(p->getNextButton()->isVisible());
+    EXPECT_FLOAT_EQ(p->getNextButton()->getScale(), p->getNextButtonScale());
+
+    p->showUIMenu(nullptr);
+    advance(1.f);
+    EXPECT_TRUE(p->getSettingsButton()->isVisible());
+    EXPECT_TRUE(p->getPromoButton()->isVisible());
+    EXPECT_FALSE(p->getNextButton()->isVisible());
+}
+
+// The newer settings wait for the platform's orientation report: a second press meanwhile asks for
+// no second change, the report clears the bridge's selector, and a page that goes first clears it too.
+// The promotion picture changes every 30 s, hidden or not.
+TEST_F(MainPageCycleTest, SettingsOrientationSelectorAndPromotionTimer) {
+    engine::UserDefault::getInstance().setBoolForKey("ORVENDI_VYRA_UI_ENABLED", true);
+    ASSERT_TRUE(launchToMainPage());
+    MainPage* p = page();
+    MainpageObject* kids = p->getKids();
+    ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode(); }, 10.f));
+    auto orientationCalls = [this] {
+        const auto calls = host().bridge().getCalls();
+        return std::count(calls.begin(), calls.end(), std::string("changeDeviceOrientation"));
+    };
+    p->infoButtonClick(nullptr);
+    p->infoButtonClick(nullptr);
+    EXPECT_EQ(orientationCalls(), 1);
+    EXPECT_TRUE(p->getOrientationChangePending());
+    VELDO_Bridge::sharedBridge()->getOrientationChangedSelector().call(nullptr);   // the platform reports
+    EXPECT_FALSE(VELDO_Bridge::sharedBridge()->getOrientationChangedSelector().isSet());
+    EXPECT_FALSE(p->getOrientationChangePending());
+    p->infoButtonClick(nullptr);
+    EXPECT_EQ(orientationCalls(), 2);
+
+    p->getPromoButton()->setVisible(false);
+    engine::Node* picture = p->getPromoButton()->getChildren().at(0);
+    advance(30.f);
+    ASSERT_EQ(p->getPromoButton()->getChildrenCount(), 1u);
+    EXPECT_NE(p->getPromoButton()->getChildren()[0], picture);
+
+    {
+        engine::RefPtr<engine::Scene> other(engine::Scene::create());
+        engine::Director::getInstance()->replaceScene(other.get());
+        step(3);
+    }
+    EXPECT_FALSE(VELDO_Bridge::sharedBridge()->getOrientationChangedSelector().isSet()) << "cleared with the page";
+}
+
+// Only the current toy's art stays: the next egg's toy replaces the textures of the one before.
+TEST_F(MainPageCycleTest, TextureCacheHoldsOnlyTheCurrentToysPages) {
+    for (int pimbora : {MainPage::Camion, MainPage::Pongo}) {
+        const char* name = pimbora == MainPage::Camion ? "test_animated" : "test_square";
+        ToyTable::installMaker(pimbora, [name] {
+            PimboraToy built;
+            built.toy = VELDO_SkeletonNode::createWithBinary(std::string(name) + ".skel", std::string(name) + ".atlas");
+            built.designSize = {200.f, 200.f};
+            return built;
+        });
+    }
+    script({0, MainPage::Camion, MainPage::Pongo});   // the launch draws once
+    auto cached = [](const char* page) {
+        return engine::TextureCache::getInstance().getTextureForKey(
+                   engine::FileUtils::getInstance().fullPathForFilename(page)) != nullptr;
+    };
+    // The skeletons' pages are loaded when first drawn: draw the frame the window shows.
+    const std::string shot = writablePath() + "/frame.png";
+    toEggWaiting();
+    MainPage* p = page();
+    crackEgg();
+    ASSERT_TRUE(untilLoaded(1));
+    ASSERT_TRUE(advanceUntil([p] { return !p->getEgg()->animationsRunning(); }, 3.f));
+    ASSERT_TRUE(host().saveScreenshot(shot));
+    EXPECT_TRUE(cached("test_animated_atlas.png"));
+    EXPECT_FALSE(cached("test_square_atlas.png"));
+    ASSERT_TRUE(advanceUntil([p] { return p->getCurrentToy().toy->getEnabled(); }, 2.f));
+    tap(1270.f, 710.f);   // next, top right
+    crackEgg();
+    ASSERT_TRUE(untilLoaded(2));
+    ASSERT_TRUE(advanceUntil([p] { return !p->getEgg()->animationsRunning(); }, 3.f));
+    ASSERT_TRUE(host().saveScreenshot(shot));
+    EXPECT_EQ(p->getCurrentPimbora(), MainPage::Pongo);
+    EXPECT_FALSE(cached("test_animated_atlas.png"));
+    EXPECT_TRUE(cached("test_square_atlas.png"));
 }
 
 } // namespace
