@@ -39,7 +39,7 @@
 
 // #include "NeonatoObject.h"
 
-// #include "OrsacchiottoObject.h"
+#include "OrsacchiottoObject.h"
 
 #include "MacchininaObject.h"
 
@@ -138,8 +138,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return plainToy<SparaBolleObject>(&SparaBolleObject::startFSM);
     case MainPage::Neonato:   // plainToy<NeonatoObject>(&NeonatoObject::startFSM)
         return nullptr;
-    case MainPage::Orso:   // plainToy<OrsacchiottoObject>(&OrsacchiottoObject::startFSM)
-        return nullptr;
+    case MainPage::Orso:
+        return plainToy<OrsacchiottoObject>(&OrsacchiottoObject::startFSM);
     case MainPage::Macchinina:
         return puzzleToy<MacchininaObject>("car.skel", "car_puzzle.skel", "car.atlas");
     case MainPage::Ruspa:
