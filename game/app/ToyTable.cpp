@@ -45,7 +45,7 @@
 
 #include "RuspaObject.h"
 
-// #include "TreninoObject.h"
+#include "TreninoObject.h"
 
 // #include "RobotObject.h"
 
@@ -144,8 +144,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return puzzleToy<MacchininaObject>("car.skel", "car_puzzle.skel", "car.atlas");
     case MainPage::Ruspa:
         return plainToy<RuspaObject>(&RuspaObject::startFSM);
-    case MainPage::Treno:   // puzzleToy<TreninoObject>("trenino.skel", "trenino_puzzle.skel", "trenino.atlas")
-        return nullptr;
+    case MainPage::Treno:
+        return puzzleToy<TreninoObject>("trenino.skel", "trenino_puzzle.skel", "trenino.atlas");
     case MainPage::Robot:   // puzzleToy<RobotObject>("robot.skel", "robot_puzzle.skel", "robot.atlas")
         return nullptr;
     case MainPage::Forno:
