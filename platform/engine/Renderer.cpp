@@ -94,13 +94,31 @@ struct Renderer::Tint {
     uint32_t solid;        // the tint as a pixel word, for untextured shapes
     bool plain;            // opaque white: texels pass unchanged
     bool uniform;          // one factor for every channel (white at some opacity)
+    bool twoColor = false; // light and dark tint
+    uint32_t lr = 0, lg = 0, lb = 0, dr = 0, dg = 0, db = 0; // straight light and dark colours
 
-    explicit Tint(const Color4B& color)
+    explicit Tint(const Color4B& color, const Color4B* dark = nullptr)
         : r(mul255(color.r, color.a)), g(mul255(color.g, color.a)), b(mul255(color.b, color.a)), a(color.a),
           solid(r | (g << 8) | (b << 16) | (a << 24)), plain(r == 255 && g == 255 && b == 255 && a == 255),
-          uniform(r == a && g == a && b == a) {}
+          uniform(r == a && g == a && b == a) {
+        if (dark) {
+            twoColor = true;
+            plain = uniform = false;
+            lr = color.r; lg = color.g; lb = color.b;
+            dr = dark->r; dg = dark->g; db = dark->b;
+        }
+    }
 
     [[nodiscard]] uint32_t apply(uint32_t texel) const {
+        if (twoColor) {
+            // Premultiplied: each channel t of coverage ta becomes t·light + (ta − t)·dark, then faded.
+            const uint32_t ta = texel >> 24;
+            auto channel = [&](uint32_t t, uint32_t light, uint32_t darkValue) {
+                return mul255(std::min<uint32_t>(mul255(t, light) + mul255(ta - std::min(t, ta), darkValue), ta), a);
+            };
+            return channel(texel & 0xFF, lr, dr) | (channel((texel >> 8) & 0xFF, lg, dg) << 8) |
+                   (channel((texel >> 16) & 0xFF, lb, db) << 16) | (mul255(ta, a) << 24);
+        }
         if (plain) return texel;
         if (uniform) return scalePixel(texel, a);
         return mul255(texel & 0xFF, r) | (mul255((texel >> 8) & 0xFF, g) << 8) | (mul255((texel >> 16) & 0xFF, b) << 16) |
@@ -217,11 +235,11 @@ void Renderer::drawQuad(const Texture2D* texture, const Rect& textureRect, const
 
 void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices,
                              std::span<const uint16_t> indices, const AffineTransform& nodeToWorld,
-                             const Color4B& color) {
+                             const Color4B& color, const Color4B* darkColor) {
     if (!m_pixels || color.a == 0) return;
     if (texture && texture->getPixelsWide() <= 0) return;
     ++m_drawCount;
-    const Tint tint(color);
+    const Tint tint(color, texture ? darkColor : nullptr);
     for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
         if (indices[k] >= vertices.size() || indices[k + 1] >= vertices.size() || indices[k + 2] >= vertices.size()) {
             continue; // a bad index skips its triangle rather than reading past the vertices

@@ -45,9 +45,10 @@ public:
                   const AffineTransform& nodeToWorld, const Color4B& color, bool flipX = false, bool flipY = false);
     void drawSolidRect(const Rect& local, const AffineTransform& nodeToWorld, const Color4B& color);
     /// Indexed triangles (three indices each), textured or, with no texture, solid. Shared edges follow
-    /// the top-left rule, so meshes cover each pixel once.
+    /// the top-left rule, so meshes cover each pixel once. With `darkColor` (rgb, straight) a texture is
+    /// tinted with two colours: its light parts towards `color`, its dark parts towards `darkColor`.
     void drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices, std::span<const uint16_t> indices,
-                       const AffineTransform& nodeToWorld, const Color4B& color);
+                       const AffineTransform& nodeToWorld, const Color4B& color, const Color4B* darkColor = nullptr);
 
     [[nodiscard]] std::size_t getDrawCount() const { return m_drawCount; }   ///< draw calls since setTarget
 

@@ -463,12 +463,14 @@ struct Reader {
                     timeline->resolve(data.getDefaultSkin());
                     if (in.ok() && sorted(*timeline)) keep(std::move(timeline));
                 } else if (type == kSlotColor || type == kSlotTwoColor) {
-                    auto timeline = std::make_unique<ColorTimeline>(slot, frames);
+                    const bool twoColor = type == kSlotTwoColor;
+                    auto timeline = std::make_unique<ColorTimeline>(slot, frames, twoColor);
                     for (std::size_t f = 0; f < frames && in.ok(); ++f) {
                         float time = in.readFloat();
                         engine::Color4F light = toColor(in.readColor());
-                        if (type == kSlotTwoColor) (void)in.readInt(); // the dark colour is not used
-                        timeline->setFrame(f, time, light);
+                        engine::Color4F dark{0.f, 0.f, 0.f, 1.f};
+                        if (twoColor) dark = toColor((static_cast<uint32_t>(in.readInt()) << 8) | 0xFFu);
+                        timeline->setFrame(f, time, light, dark);
                         if (f + 1 < frames) readCurve(timeline->getCurves(), f);
                     }
                     if (in.ok() && sorted(*timeline)) keep(std::move(timeline));

@@ -514,11 +514,12 @@ struct Reader {
                     duration = std::max(duration, timeline->getDuration());
                     timelines.push_back(std::move(timeline));
                 } else if (type == "color" || type == "twoColor") {
-                    // A two-colour key's light colour is its colour; the dark colour is not used.
-                    const char* field = type == "color" ? "color" : "light";
-                    auto timeline = std::make_unique<ColorTimeline>(slot, list.size());
+                    const bool twoColor = type == "twoColor";
+                    auto timeline = std::make_unique<ColorTimeline>(slot, list.size(), twoColor);
                     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-                        timeline->setFrame(i, number(list[i], "time", 0.f), color(text(list[i], field, "ffffffff"), true));
+                        timeline->setFrame(i, number(list[i], "time", 0.f),
+                                           color(text(list[i], twoColor ? "light" : "color", "ffffffff"), true),
+                                           twoColor ? color(text(list[i], "dark", "000000"), false) : engine::Color4F{0.f, 0.f, 0.f, 1.f});
                         if (i + 1 < list.size()) readCurve(list[i], timeline->getCurves(), i);
                     }
                     sortCheck(*timeline, type);

@@ -6,10 +6,11 @@
 namespace spine {
 
 Slot::Slot(const SlotData& data, Bone& bone, Skeleton& skeleton)
-    : m_data(&data), m_bone(&bone), m_skeleton(&skeleton), m_color(data.color) {}
+    : m_data(&data), m_bone(&bone), m_skeleton(&skeleton), m_color(data.color), m_darkColor(data.darkColor) {}
 
 void Slot::setToSetupPose() {
     m_color = m_data->color;
+    m_darkColor = m_data->darkColor;
     m_deform.clear();
     setToSetupAttachment();
 }

@@ -23,6 +23,10 @@ public:
     [[nodiscard]] const engine::Color4F& getColor() const { return m_color; }
     void setColor(const engine::Color4F& color) { m_color = color; }
     void setAlpha(float alpha) { m_color.a = alpha; }
+    /// The dark tint (rgb) of a slot whose setup has one; `hasDarkColor` false for plain tinting.
+    [[nodiscard]] bool hasDarkColor() const { return m_data->hasDarkColor; }
+    [[nodiscard]] const engine::Color4F& getDarkColor() const { return m_darkColor; }
+    void setDarkColor(const engine::Color4F& color) { m_darkColor = color; }
 
     /// The attachment shown, or null. It belongs to the skeleton data.
     [[nodiscard]] const Attachment* getAttachment() const { return m_attachment; }
@@ -42,6 +46,7 @@ private:
     Bone* m_bone;
     Skeleton* m_skeleton;
     engine::Color4F m_color;
+    engine::Color4F m_darkColor;
     const Attachment* m_attachment = nullptr;
     std::vector<float> m_deform;
 };

@@ -123,7 +123,10 @@ std::string describe(const spine::SkeletonData& d) {
                 describeCurves(out, b->getCurves(), n);
             }
             if (const auto* c = dynamic_cast<const spine::ColorTimeline*>(t.get())) {
-                for (std::size_t i = 0; i < n; ++i) out << " " << color(c->getColor(i));
+                for (std::size_t i = 0; i < n; ++i) {
+                    out << " " << color(c->getColor(i));
+                    if (c->isTwoColor()) out << "+" << color(c->getDarkColor(i));
+                }
                 describeCurves(out, c->getCurves(), n);
             }
             if (const auto* dt = dynamic_cast<const spine::DeformTimeline*>(t.get())) {
@@ -200,7 +203,7 @@ TEST(SkeletonBinary, ScaleMatchesTheJsonReader) {
 }
 
 TEST(SkeletonBinary, EveryTruncationGivesNoneWithAReason) {
-    for (const char* name : {"test_animated", "test_shapes"}) {
+    for (const char* name : kSkeletons) {
         std::vector<uint8_t> bytes = packBytes(std::string(name) + ".skel");
         ASSERT_FALSE(bytes.empty());
         test::LogCapture log;
@@ -215,7 +218,8 @@ TEST(SkeletonBinary, EveryTruncationGivesNoneWithAReason) {
 }
 
 TEST(SkeletonBinary, CorruptBytesNeverCrash) {
-    std::vector<uint8_t> bytes = packBytes("test_animated.skel");
+  for (const char* name : kSkeletons) {
+    std::vector<uint8_t> bytes = packBytes(std::string(name) + ".skel");
     ASSERT_FALSE(bytes.empty());
     test::LogCapture log;
     uint32_t seed = 12345;
@@ -227,8 +231,16 @@ TEST(SkeletonBinary, CorruptBytesNeverCrash) {
         }
         spine::SkeletonBinary binary(nullptr);
         auto data = binary.readSkeletonData(corrupt.data(), corrupt.size(), "corrupt.skel");
-        if (data) spine::Skeleton skeleton(data); // whatever still parses must also pose
+        if (!data) continue;
+        // Whatever still parses must also pose and play.
+        spine::Skeleton skeleton(data);
+        for (const auto& animation : data->animations) {
+            animation->apply(skeleton, animation->getDuration() * 0.5f, 1.f, spine::MixBase::Setup, false);
+            skeleton.updateWorldTransform();
+            (void)skeleton.getBounds();
+        }
     }
+  }
     SUCCEED();
 }
 

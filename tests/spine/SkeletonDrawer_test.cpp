@@ -148,3 +148,47 @@ TEST_F(SkeletonDrawerTest, HoldsItsPagesUntilReleasedAndSurvivesAMissingPage) {
 }
 
 } // namespace
+
+TEST_F(SkeletonDrawerTest, ClippingCutsSlotsToAConcavePolygonAndDarkColoursTintTheShadows) {
+    // The box region (20..40 × 15..25) behind an L-shaped clip: the left half whole, the right half
+    // only below y = 20. A second box after the clip's end slot is not clipped; a third has a dark tint.
+    constexpr const char* kClipped = R"({
+      "skeleton": { "spine": "3.8.99" },
+      "bones": [ { "name": "root" } ],
+      "slots": [ { "name": "clip", "bone": "root", "attachment": "clip" },
+                 { "name": "box", "bone": "root", "attachment": "box" },
+                 { "name": "free", "bone": "root", "attachment": "box" },
+                 { "name": "tinted", "bone": "root", "attachment": "box", "dark": "0000ff" } ],
+      "skins": [ { "name": "default", "attachments": {
+        "clip": { "clip": { "type": "clipping", "end": "box", "vertexCount": 6,
+                            "vertices": [ 20, 15, 40, 15, 40, 20, 30, 20, 30, 25, 20, 25 ] } },
+        "box": { "box": { "x": 30, "y": 20, "width": 20, "height": 10 } },
+        "free": { "box": { "x": 70, "y": 20, "width": 20, "height": 10 } },
+        "tinted": { "box": { "x": 30, "y": 40, "width": 20, "height": 10 } }
+      } } ]
+    })";
+    spine::SkeletonJson json(m_atlas);
+    auto data = json.readSkeletonData(kClipped, "clipped");
+    ASSERT_TRUE(data) << json.getError();
+    spine::Skeleton skeleton(data);
+    spine::SkeletonDrawer drawer;
+    m_renderer.clear(kClear);
+    drawer.draw(skeleton, m_renderer, engine::AffineTransform::IDENTITY, Color4B::WHITE);
+    const Color4B kCyan{0, 255, 255, 255}, kMagenta{255, 0, 255, 255};
+    struct Probe {
+        int x, y;
+        Color4B want;
+    };
+    const Probe probes[] = {
+        {21, 24, kRed}, {25, 16, kGreen},  // inside the L's upright
+        {35, 17, kGreen},                  // inside its foot
+        {35, 22, kClear}, {39, 24, kClear},// the notch is cut away
+        {61, 24, kRed}, {75, 22, kGreen},  // after the end slot: whole
+        {21, 44, kMagenta},                // red texel: shadows (blue, green) take the dark blue
+        {35, 37, kCyan},                   // green texel: red and blue shadows take it
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(at(p.x, p.y), p.want);
+    }
+}

@@ -259,6 +259,11 @@ TEST(Skeleton, SkinsSwapTheirAttachmentsAndBringTheirBones) {
     EXPECT_EQ(shown("hat"), "-") << "blue has no hat";
     EXPECT_EQ(skeleton.getBounds().size.height, 40.f) << "slots on inactive bones are not measured";
 
+    // A two-colour key tints light and dark.
+    data->findAnimation("blush")->apply(skeleton, 0.f, 1.f, spine::MixBase::Setup, false);
+    EXPECT_NEAR(skeleton.findSlot("head")->getColor().g, 128.f / 255.f, 1e-5f);
+    EXPECT_NEAR(skeleton.findSlot("head")->getDarkColor().b, 96.f / 255.f, 1e-5f);
+
     EXPECT_FALSE(skeleton.setSkin("green"));
     EXPECT_EQ(skeleton.getSkin()->getName(), "blue");
 }
