@@ -5,6 +5,10 @@
 
 #include "../toys/TestToy.h"
 
+#include "BambolaObject.h"
+#include "MostriObject.h"
+#include "SparaBolleObject.h"
+
 #include "TitleObject.h"
 #include "VELDO_Button.h"
 #include "VELDO_CheckBox.h"
@@ -55,6 +59,22 @@ protected:
                 return built;
             });
         }
+    }
+    /// Launch, a kid chosen, the egg cracked with `pimbora` drawn as its toy, and frames until the
+    /// page has enabled and started that toy; returns the toy, of class `Toy`.
+    template <class Toy>
+    Toy* bringOutOfEgg(std::int32_t pimbora) {
+        engine::Random::setUniform32Function([pimbora] { return static_cast<std::uint32_t>(pimbora); });
+        toEggWaiting();
+        if (HasFatalFailure()) return nullptr;
+        crackEgg();
+        if (HasFatalFailure() || !untilLoaded(1)) return nullptr;
+        MainPage* p = page();
+        EXPECT_EQ(p->getCurrentPimbora(), pimbora);
+        auto* toy = dynamic_cast<Toy*>(p->getCurrentToy().toy.get());
+        EXPECT_NE(toy, nullptr) << "the table's row makes the toy's class";
+        if (!toy || !advanceUntil([toy] { return toy->getEnabled(); }, 5.f)) return nullptr;
+        return toy;
     }
     engine::RefPtr<engine::Scene> m_scene;
 };
@@ -463,6 +483,32 @@ TEST_F(MainPageCycleTest, TextureCacheHoldsOnlyTheCurrentToysPages) {
     EXPECT_EQ(p->getCurrentPimbora(), MainPage::Pongo);
     EXPECT_FALSE(cached("test_animated_atlas.png"));
     EXPECT_TRUE(cached("test_square_atlas.png"));
+}
+
+// The monster maker, the bubble machine and the make-up doll out of an egg: built by their rows,
+// placed in the page's container, enabled (and started) by the page, and played by taps in the window.
+TEST_F(MainPageTest, BubbleMachineComesOutOfAnEggStartedAndPlays) {
+    auto* toy = bringOutOfEgg<SparaBolleObject>(MainPage::Bolle);
+    ASSERT_NE(toy, nullptr);
+    ASSERT_NE(toy->getState(), nullptr) << "started by the page";
+    const engine::Vec2 button = test::slotCentre(toy, toy->getSkeleton(), "touch_btn_blu");
+    tap(button.x, button.y);
+    EXPECT_EQ(toy->getState()->getKeyword(), "LoadingBlueState");
+}
+
+TEST_F(MainPageTest, MonsterMakerComesOutOfAnEggAndPlays) {
+    auto* toy = bringOutOfEgg<MostriObject>(MainPage::Mostri);
+    ASSERT_NE(toy, nullptr);
+    EXPECT_FLOAT_EQ(toy->getPosition().x, 0.35f * 1280.f) << "the row of this window's band";
+    tapSlot(toy, toy->getSkeleton(), "porvetta3");
+    EXPECT_EQ(toy->getSkeleton()->getCurrent(MostriObject::kYellowTubeTrack)->getAnimation().getName(), "provetta3");
+}
+
+TEST_F(MainPageTest, MakeUpDollComesOutOfAnEggAndPlays) {
+    auto* toy = bringOutOfEgg<BambolaObject>(MainPage::Bambola);
+    ASSERT_NE(toy, nullptr);
+    tapSlot(toy, toy->getSkeleton(), "head");
+    EXPECT_TRUE(toy->isHeadBusy());
 }
 
 } // namespace
