@@ -93,6 +93,11 @@ public:
         m_vyra = vyra;
         m_domainScript = domainScript;
     }
+    /// Replaces a script's reply (the same "@BASE@", "@CHECK@" markers apply).
+    void setFixture(const std::string& script, std::string text) {
+        std::lock_guard lock(m_mutex);
+        m_fixtures[script] = std::move(text);
+    }
     void setAnalyticsIdReply(const std::string& body) {
         std::lock_guard lock(m_mutex);
         m_analyticsIdReply = body;

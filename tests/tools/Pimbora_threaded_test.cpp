@@ -122,4 +122,28 @@ TEST(Pimbora, FetchesCachesAndRotatesTheRemoteContentAndReusesItsCacheOnTheNextR
     expectRotationOrder(both);
 }
 
+// Without a promotion (the list fails, or holds only an entry without an Android link, which the list
+// drops) the page shows the placeholder, and no "promotion picture" line with an empty name appears.
+TEST(Pimbora, WithoutAPromotionNoPictureIsReported) {
+    for (const bool listFails : {true, false}) {
+        SCOPED_TRACE(listFails ? "the list fails" : "an entry without a link");
+        test::ContentServer server;
+        if (listFails) {
+            server.setMode("getAdv_xml.php", test::ContentServer::Mode::Status500);
+        } else {
+            server.setFixture("getAdv_xml.php", R"(<?xml version="1.0" encoding="UTF-8"?>
+<listAdvRoot><check>@CHECK@</check><arrayAdv>
+<advItem><id>2</id><name>com.maker.beta</name><img>@BASE@pics/beta.png</img><link_Android></link_Android><link_iOS>ios</link_iOS><link_Amazon>amz</link_Amazon><displayTime>30</displayTime></advItem>
+</arrayAdv></listAdvRoot>)");
+            server.setPicture("pics/beta.png", 6);
+        }
+        const test::TemporaryDirectory data;
+        const ProgramRun run = runProgram({PIMBORA_COMMAND, "--content-server", server.base(), "--data", data.path(),
+                                           "--seconds", "35", "--size", "160x90"},
+                                          std::chrono::seconds(240));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(promotionLinks(run.output), std::vector<std::string>{}) << run.output;
+    }
+}
+
 } // namespace
