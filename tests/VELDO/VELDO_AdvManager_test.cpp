@@ -5,6 +5,8 @@
 #include "FileUtils.h"
 #include "HttpResponse.h"
 #include "LogCapture.h"
+#include "VELDO_LocalizedString.h"
+#include "OdsFixture.h"
 #include "RemoteContentTest.h"
 #include "VELDO_SettingsKeys.h"
 #include "VELDO_UserDefault.h"
@@ -436,6 +438,15 @@ TEST_F(VELDO_AdvManagerConfig, AFailedOrMalformedReplyChangesNothingAndStartsNot
     EXPECT_EQ(manager()->getConfigCode(), 99);
     EXPECT_EQ(bridge().getCalls(), (std::vector<std::string>{"initTrackingFirebase", "initTrackingAmplitude",
                                                              "sendPendingAttributionData", "requestAttributionData"}));
+}
+
+// Offline too: the spreadsheet cached by an earlier run gives the app descriptions at once.
+TEST_F(VELDO_AdvManagerConfig, LoadingTheConfigurationRebuildsTheDescriptionsFromTheCachedSpreadsheet) {
+    bridge().setConnectionStatus(0);
+    writeWritable(VELDO_AdvManager::kSpreadsheetFile,
+                  test::makeOdsContent({{"App Descriptions", {{"key", "en"}, {"app_cached", "From the cache"}}}}));
+    manager()->loadVELDO_Config();
+    EXPECT_EQ(VELDO_LocalizedStringOnline("app_cached"), "From the cache");
 }
 
 // ---- Change detection ----

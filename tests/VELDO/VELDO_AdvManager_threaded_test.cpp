@@ -12,6 +12,7 @@
 #include "RemoteContentTest.h"
 
 #include "HttpClient.h"
+#include "Image.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,40 @@ TEST_F(VELDO_AdvManagerServer, OnlyAStrictlyNewerVersionReplacesACachedList) {
         }
         expectNoFlagSet();
     }
+}
+
+// The list's version unchanged: its pictures are fetched again only while they are not all there.
+TEST_F(VELDO_AdvManagerServer, AnUnchangedPromotionListFetchesItsPicturesOnlyWhenNotAllDownloaded) {
+    for (const bool downloaded : {false, true}) {
+        SCOPED_TRACE(downloaded ? "all downloaded" : "not all downloaded");
+        cache(VELDO_AdvManager::kAdvListFile, "getAdv_xml.php", "5");
+        settings().setStringForKey(keys::DATACHECK_FILE_ADV, "5");
+        settings().setBoolForKey(keys::ADV_IMAGES_DOWNLOADED, downloaded);
+        std::filesystem::remove(writablePath() + "com.maker.alpha.png");
+        server().clearRequests();
+        test::LogCapture log;
+        launch();
+        const auto gets = server().paths("GET");
+        EXPECT_EQ(std::count(gets.begin(), gets.end(), "/pics/alpha.png"), downloaded ? 0 : 1);
+        EXPECT_EQ(savedWidth("com.maker.alpha.png"), downloaded ? 0 : 5);
+        expectNoFlagSet();
+    }
+}
+
+// A catalogue picture already saved is neither fetched nor replaced.
+TEST_F(VELDO_AdvManagerServer, TheAppCatalogueWorkerSkipsPicturesAlreadyOnDisk) {
+    server().setConfig(true);
+    engine::Image kept;
+    const std::vector<std::uint8_t> pixels(3 * 2 * 4, 77);
+    ASSERT_TRUE(kept.initWithRawData(pixels.data(), pixels.size(), 3, 2));
+    ASSERT_TRUE(kept.saveToFile(writablePath() + "alpha_round.png"));
+    test::LogCapture log;
+    launch();
+    const auto gets = server().paths("GET");
+    EXPECT_EQ(std::count(gets.begin(), gets.end(), "/pics/vyra/alpha_round.png"), 0);
+    EXPECT_EQ(savedWidth("alpha_round.png"), 3);
+    EXPECT_TRUE(writableExists(VELDO_AdvManager::kSpreadsheetFile)) << "the worker ran";
+    expectNoFlagSet();
 }
 
 TEST_F(VELDO_AdvManagerServer, FailedRepliesAndNoConnectionLeaveTheCachedListsAndClearTheFlags) {
