@@ -38,6 +38,7 @@ public:
         node->m_snapDistance = 10.f;
         return node;
     }
+    void setSnapDistance(float distance) { m_snapDistance = distance; }
 };
 
 // The node sits at the window's centre, so a skeleton point (x, y) is at (640 + x, 360 + y).
@@ -159,6 +160,22 @@ TEST_F(SkeletonPuzzleNodeTest, SnapsOnlyWithinTheDistanceOnBothAxesAfterTruncati
         EXPECT_EQ(m_puzzle->getCurrentBone(), nullptr);
         EXPECT_EQ(played(SkeletonPuzzleNode::kDropSound), 1);
         EXPECT_FALSE(m_puzzle->getIsComplete());
+    }
+}
+
+// A snap distance that is not whole (the car's 86.0235): the offset is truncated before the comparison,
+// so 86.5 counts as 86 and snaps, while 87 does not.
+TEST_F(SkeletonPuzzleNodeTest, TruncationDecidesAgainstANonIntegerSnapDistance) {
+    struct Case {
+        float offset;
+        bool snaps;
+    };
+    for (const Case& c : {Case{86.5f, true}, Case{-86.9f, true}, Case{87.f, false}}) {
+        SCOPED_TRACE(c.offset);
+        makePuzzle()->setSnapDistance(86.0235f);
+        drag(screen(kWheelScattered), screen(kWheelPlace + Vec2(c.offset, 0.f)));
+        EXPECT_EQ(m_puzzle->isPlaced(bone("wheel")), c.snaps);
+        release(screen(kWheelPlace));
     }
 }
 
