@@ -68,13 +68,7 @@ void Bone::updateLocalMatrix() {
 
 void Bone::updateWorldTransform() {
     if (m_localDirty) updateLocalMatrix();
-    m_ax = m_x;
-    m_ay = m_y;
-    m_arotation = m_rotation;
-    m_ascaleX = m_scaleX;
-    m_ascaleY = m_scaleY;
-    m_ashearX = m_shearX;
-    m_ashearY = m_shearY;
+    m_appliedIsPose = true;
     m_appliedValid = true;
     composeWorld(m_la, m_lb, m_lc, m_ld);
 }
@@ -88,6 +82,7 @@ void Bone::updateWorldTransformWith(float x, float y, float rotation, float scal
     m_ascaleY = scaleY;
     m_ashearX = shearX;
     m_ashearY = shearY;
+    m_appliedIsPose = false;
     m_appliedValid = true;
     float cx, sx, cy, sy;
     cosSinDegrees(rotation + shearX, cx, sx);
@@ -103,13 +98,13 @@ void Bone::composeWorld(float la, float lb, float lc, float ld) {
         m_b = lb * sx;
         m_c = lc * sy;
         m_d = ld * sy;
-        m_worldX = m_ax * sx + skeleton.getX();
-        m_worldY = m_ay * sy + skeleton.getY();
+        m_worldX = getAppliedX() * sx + skeleton.getX();
+        m_worldY = getAppliedY() * sy + skeleton.getY();
         return;
     }
     const Bone& p = *m_parent;
-    m_worldX = p.m_a * m_ax + p.m_b * m_ay + p.m_worldX;
-    m_worldY = p.m_c * m_ax + p.m_d * m_ay + p.m_worldY;
+    m_worldX = p.m_a * getAppliedX() + p.m_b * getAppliedY() + p.m_worldX;
+    m_worldY = p.m_c * getAppliedX() + p.m_d * getAppliedY() + p.m_worldY;
     if (m_data->transformMode == TransformMode::Normal) {
         m_a = p.m_a * la + p.m_b * lc;
         m_b = p.m_a * lb + p.m_b * ld;
@@ -149,6 +144,7 @@ void Bone::updateAppliedTransform() {
     }
     const float det = pa * pd - pb * pc;
     if (det == 0.f) return;
+    m_appliedIsPose = false;
     const float inv = 1.f / det;
     const float dx = m_worldX - px, dy = m_worldY - py;
     m_ax = (dx * pd - dy * pb) * inv;
@@ -209,9 +205,9 @@ void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
             parentRotation = 90.f - std::atan2(pd, pb) / kRadians;
         }
         float cx, sx1, cy, sy1;
-        cosSinDegrees(m_arotation + m_ashearX - parentRotation, cx, sx1);
-        cosSinDegrees(m_arotation + m_ashearY - parentRotation + 90.f, cy, sy1);
-        const float la = cx * m_ascaleX, lb = cy * m_ascaleY, lc = sx1 * m_ascaleX, ld = sy1 * m_ascaleY;
+        cosSinDegrees(getAppliedRotation() + getAppliedShearX() - parentRotation, cx, sx1);
+        cosSinDegrees(getAppliedRotation() + getAppliedShearY() - parentRotation + 90.f, cy, sy1);
+        const float la = cx * getAppliedScaleX(), lb = cy * getAppliedScaleY(), lc = sx1 * getAppliedScaleX(), ld = sy1 * getAppliedScaleY();
         a = pa * la - pb * lc;
         b = pa * lb - pb * ld;
         c = pc * la + pd * lc;
@@ -221,7 +217,7 @@ void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
         // unit length; the y axis stays a quarter turn from the x axis, on the reflected side when the
         // parent is reflected and the mode keeps reflection.
         float cr, sr;
-        cosSinDegrees(m_arotation, cr, sr);
+        cosSinDegrees(getAppliedRotation(), cr, sr);
         float za = (pa * cr + pb * sr) / sx, zc = (pc * cr + pd * sr) / sy;
         float length = std::sqrt(za * za + zc * zc);
         if (length > 0.00001f) {
@@ -237,9 +233,9 @@ void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
         cosSinDegrees(yAngle, cy, sy1);
         const float zb = cy * side, zd = sy1 * side;
         float c1, s1, c2, s2;
-        cosSinDegrees(m_ashearX, c1, s1);
-        cosSinDegrees(90.f + m_ashearY, c2, s2);
-        const float la = c1 * m_ascaleX, lb = c2 * m_ascaleY, lc = s1 * m_ascaleX, ld = s2 * m_ascaleY;
+        cosSinDegrees(getAppliedShearX(), c1, s1);
+        cosSinDegrees(90.f + getAppliedShearY(), c2, s2);
+        const float la = c1 * getAppliedScaleX(), lb = c2 * getAppliedScaleY(), lc = s1 * getAppliedScaleX(), ld = s2 * getAppliedScaleY();
         a = za * la + zb * lc;
         b = za * lb + zb * ld;
         c = zc * la + zd * lc;

@@ -50,21 +50,21 @@ public:
     void updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY);
 
     // The local values the world transform stands for: the pose after constraints.
-    [[nodiscard]] float getAppliedX() const { return m_ax; }
-    [[nodiscard]] float getAppliedY() const { return m_ay; }
-    [[nodiscard]] float getAppliedRotation() const { return m_arotation; }
-    [[nodiscard]] float getAppliedScaleX() const { return m_ascaleX; }
-    [[nodiscard]] float getAppliedScaleY() const { return m_ascaleY; }
-    [[nodiscard]] float getAppliedShearX() const { return m_ashearX; }
-    [[nodiscard]] float getAppliedShearY() const { return m_ashearY; }
+    [[nodiscard]] float getAppliedX() const { return m_appliedIsPose ? m_x : m_ax; }
+    [[nodiscard]] float getAppliedY() const { return m_appliedIsPose ? m_y : m_ay; }
+    [[nodiscard]] float getAppliedRotation() const { return m_appliedIsPose ? m_rotation : m_arotation; }
+    [[nodiscard]] float getAppliedScaleX() const { return m_appliedIsPose ? m_scaleX : m_ascaleX; }
+    [[nodiscard]] float getAppliedScaleY() const { return m_appliedIsPose ? m_scaleY : m_ascaleY; }
+    [[nodiscard]] float getAppliedShearX() const { return m_appliedIsPose ? m_shearX : m_ashearX; }
+    [[nodiscard]] float getAppliedShearY() const { return m_appliedIsPose ? m_shearY : m_ashearY; }
     /// False once a constraint has set the world matrix or position directly.
     [[nodiscard]] bool isAppliedValid() const { return m_appliedValid; }
     /// Recomputes the applied values from the world transform (taken as of a normally inheriting bone).
     void updateAppliedTransform();
     /// The applied values become the pose again (before constraints that read them run).
     void resetAppliedToPose() {
-        m_ax = m_x; m_ay = m_y; m_arotation = m_rotation; m_ascaleX = m_scaleX; m_ascaleY = m_scaleY;
-        m_ashearX = m_shearX; m_ashearY = m_shearY; m_appliedValid = true;
+        m_appliedIsPose = true;
+        m_appliedValid = true;
     }
     /// Sets the world matrix or position directly (constraints); the applied values become stale.
     void setWorldMatrix(float a, float b, float c, float d);
@@ -101,6 +101,7 @@ private:
     bool m_active = true;
     float m_ax = 0.f, m_ay = 0.f, m_arotation = 0.f, m_ascaleX = 1.f, m_ascaleY = 1.f, m_ashearX = 0.f, m_ashearY = 0.f;
     bool m_appliedValid = true;
+    bool m_appliedIsPose = true;      ///< the applied values are the pose's (the m_a* copies are stale)
     float m_a = 1.f, m_b = 0.f, m_c = 0.f, m_d = 1.f, m_worldX = 0.f, m_worldY = 0.f;
 };
 

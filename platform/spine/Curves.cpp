@@ -7,16 +7,14 @@ namespace spine {
 
 namespace {
 
-// The Bézier from (0, 0) to (1, 1) with control points (c1, ·) and (c2, ·), one coordinate at t.
-inline float bezier(float t, float c1, float c2) {
-    const float u = 1.f - t;
-    return 3.f * u * u * t * c1 + 3.f * u * t * t * c2 + t * t * t;
-}
-
-inline float bezierSlope(float t, float c1, float c2) {
-    const float u = 1.f - t;
-    return 3.f * u * u * c1 + 6.f * u * t * (c2 - c1) + 3.f * t * t * (1.f - c2);
-}
+// One coordinate of the Bézier from 0 to 1 with control values c1, c2, as the cubic
+// ((a t + b) t + c) t: c = 3 c1, b = 3 (c2 − 2 c1), a = 1 + 3 (c1 − c2).
+struct Cubic {
+    float a, b, c;
+    Cubic(float c1, float c2) : a(1.f + 3.f * (c1 - c2)), b(3.f * (c2 - 2.f * c1)), c(3.f * c1) {}
+    [[nodiscard]] float at(float t) const { return ((a * t + b) * t + c) * t; }
+    [[nodiscard]] float slope(float t) const { return (3.f * a * t + 2.f * b) * t + c; }
+};
 
 } // namespace
 
@@ -51,13 +49,14 @@ std::array<float, 4> Curves::getBezier(std::size_t frame) const {
 float Curves::solveTime(float cx1, float cx2, float percent) {
     // Newton's method from the straight-line guess, kept inside a bracket that shrinks with every
     // step: where the slope vanishes (control points on the ends) a bisection step is taken instead.
+    const Cubic x(cx1, cx2);
     float lo = 0.f, hi = 1.f, t = percent;
     for (int i = 0; i < 24; ++i) {
-        const float error = bezier(t, cx1, cx2) - percent;
+        const float error = x.at(t) - percent;
         if (std::fabs(error) < 1e-7f) break;
         if (error > 0.f) hi = t;
         else lo = t;
-        const float slope = bezierSlope(t, cx1, cx2);
+        const float slope = x.slope(t);
         float next = slope > 1e-6f ? t - error / slope : lo - 1.f;
         if (!(next > lo && next < hi)) next = 0.5f * (lo + hi);
         t = next;
@@ -74,7 +73,7 @@ float Curves::getPercent(std::size_t frame, float percent) const {
     if (percent <= 0.f) return 0.f;
     if (percent >= 1.f) return 1.f;
     const float* c = &m_controls[frame * 4];
-    return bezier(solveTime(c[0], c[2], percent), c[1], c[3]);
+    return Cubic(c[1], c[3]).at(solveTime(c[0], c[2], percent));
 }
 
 } // namespace spine
