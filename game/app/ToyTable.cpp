@@ -37,7 +37,7 @@
 
 #include "SparaBolleObject.h"
 
-// #include "NeonatoObject.h"
+#include "NeonatoObject.h"
 
 #include "OrsacchiottoObject.h"
 
@@ -136,8 +136,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return plainToy<GelatoObject>();
     case MainPage::Bolle:
         return plainToy<SparaBolleObject>(&SparaBolleObject::startFSM);
-    case MainPage::Neonato:   // plainToy<NeonatoObject>(&NeonatoObject::startFSM)
-        return nullptr;
+    case MainPage::Neonato:
+        return plainToy<NeonatoObject>(&NeonatoObject::startFSM);
     case MainPage::Orso:
         return plainToy<OrsacchiottoObject>(&OrsacchiottoObject::startFSM);
     case MainPage::Macchinina:
