@@ -47,7 +47,7 @@
 
 #include "TreninoObject.h"
 
-// #include "RobotObject.h"
+#include "RobotObject.h"
 
 #include "FornoObject.h"
 
@@ -146,8 +146,8 @@ ToyTable::Maker builtInMaker(std::int32_t pimbora) {
         return plainToy<RuspaObject>(&RuspaObject::startFSM);
     case MainPage::Treno:
         return puzzleToy<TreninoObject>("trenino.skel", "trenino_puzzle.skel", "trenino.atlas");
-    case MainPage::Robot:   // puzzleToy<RobotObject>("robot.skel", "robot_puzzle.skel", "robot.atlas")
-        return nullptr;
+    case MainPage::Robot:
+        return puzzleToy<RobotObject>("robot.skel", "robot_puzzle.skel", "robot.atlas");
     case MainPage::Forno:
         return plainToy<FornoObject>();
     case MainPage::Bambola:
