@@ -156,6 +156,35 @@ TEST_P(MainpageObjectChoiceTest, IntroThenChoiceThroughTapsOnTheKidsSlots) {
 INSTANTIATE_TEST_SUITE_P(BoyOrGirl, MainpageObjectChoiceTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Girl" : "Boy"; });
 
+// The random draw picks the face from the table in its order, wrapping round after the eighth.
+TEST_F(MainpageObjectTest, FacesFollowTheirTableByTheRandomDraw) {
+    toPlaying();
+    const char* const faces[] = {"kid_happy", "kid_happy2", "kid_happy3", "kid_happy4", "kid_laugh",
+                                 "kid_laugh2", "kid_surp",  "kid_surp2",  "kid_happy"};
+    for (int draw = 0; draw < 9; ++draw) {
+        SCOPED_TRACE(draw);
+        engine::Random::setRandFunction([draw] { return draw; });
+        postExpression(engine::StringObject::create("smile"));
+        EXPECT_EQ(face(), faces[draw]);
+        for (int frame = 0; frame < 600 && m_kids->expressionRunning(); ++frame) step();
+        ASSERT_FALSE(m_kids->expressionRunning());
+    }
+}
+
+// The cheer after the choice is one of three sounds, by the random draw.
+class MainpageObjectCheerTest : public MainpageObjectTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MainpageObjectCheerTest, TheChosenKidCheersWithTheSoundOfTheDraw) {
+    const int draw = GetParam();
+    engine::Random::setRandFunction([draw] { return draw; });
+    engine::AudioEngine::shared().clearPlayRecords();
+    toPlaying();
+    const char* const cheers[] = {"mainpage_kid_yuppy.mp3", "mainpage_kid_yahoo.mp3", "mainpage_kid_urray.mp3"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(timesPlayed(cheers[i]), i == draw ? 1 : 0) << cheers[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, MainpageObjectCheerTest, ::testing::Values(0, 1, 2));
+
 TEST_F(MainpageObjectTest, PressOnABusyKidIsIgnoredNotQueued) {
     toPlaying();
     engine::AudioEngine::shared().clearPlayRecords();
