@@ -313,16 +313,22 @@ MoveBy* MoveBy::create(float seconds, const Vec2& delta) {
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = target->getPosition();
+    m_lastSet = m_start;
 }
 
 void MoveBy::update(float t) {
-    if (m_target) m_target->setPosition(m_start + m_delta * t);
+    if (!m_target) return;
+    // Whatever moved the node since the last step is kept; untouched, the path stays exact.
+    if (m_stacking) m_start += m_target->getPosition() - m_lastSet;
+    m_lastSet = m_start + m_delta * t;
+    m_target->setPosition(m_lastSet);
 }
 
 MoveTo* MoveTo::create(float seconds, const Vec2& position) {
     auto* move = new MoveTo();
     move->initWithDuration(seconds);
     move->m_end = position;
+    move->m_stacking = false;
     move->autorelease();
     return move;
 }

@@ -123,7 +123,8 @@ public:
     [[nodiscard]] DelayTime* reverse() const override { return create(m_duration); }
 };
 
-/// Moves by a vector from where the node is when it starts.
+/// Moves by a vector from where the node is when it starts. A node moved by something else meanwhile
+/// (another move, a pager recycling it) keeps that move: the two add up.
 class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float seconds, const Vec2& delta);
@@ -134,6 +135,8 @@ public:
 protected:
     Vec2 m_delta;
     Vec2 m_start;
+    Vec2 m_lastSet;         // where the last update put the node
+    bool m_stacking = true; // MoveTo: off, the last update wins
 };
 
 /// Moves to a point; the last update wins when two run at once.
