@@ -6,7 +6,11 @@
 #include "../toys/TestToy.h"
 
 #include "BambolaObject.h"
+#include "FornoObject.h"
+#include "GelatoObject.h"
 #include "MostriObject.h"
+#include "OrsacchiottoObject.h"
+#include "PizzaObject.h"
 #include "SparaBolleObject.h"
 
 #include "TitleObject.h"
@@ -509,6 +513,57 @@ TEST_F(MainPageTest, MakeUpDollComesOutOfAnEggAndPlays) {
     ASSERT_NE(toy, nullptr);
     tapSlot(toy, toy->getSkeleton(), "head");
     EXPECT_TRUE(toy->isHeadBusy());
+}
+
+// The pizza, the bear and the oven out of an egg: built by their rows, enabled and started by the
+// page, and played by taps in the window.
+TEST_F(MainPageTest, PizzaComesOutOfAnEggStartedAndPlays) {
+    auto* toy = bringOutOfEgg<PizzaObject>(MainPage::Pizza);
+    ASSERT_NE(toy, nullptr);
+    ASSERT_NE(toy->getState(), nullptr) << "started by the page";
+    EXPECT_EQ(toy->getState()->getKeyword(), "FirstState");
+    tap(640.f, 360.f);
+    EXPECT_EQ(toy->getState()->getKeyword(), "EnterState");
+}
+
+TEST_F(MainPageTest, TeddyBearComesOutOfAnEggStartedAndPlays) {
+    auto* toy = bringOutOfEgg<OrsacchiottoObject>(MainPage::Orso);
+    ASSERT_NE(toy, nullptr);
+    ASSERT_NE(toy->getState(), nullptr) << "started by the page";
+    tapSlot(toy, toy->getSkeleton(), "o_head");
+    EXPECT_EQ(toy->getState()->getKeyword(), "PernacchiaState");
+}
+
+TEST_F(MainPageTest, OvenComesOutOfAnEggAndPlays) {
+    auto* toy = bringOutOfEgg<FornoObject>(MainPage::Forno);
+    ASSERT_NE(toy, nullptr);
+    tapSlot(toy, toy->getSkeleton(), "farina");
+    EXPECT_EQ(toy->getSkeleton()->getCurrent(FornoObject::kFirstIngredientTrack + FornoObject::Flour)->getAnimation().getName(),
+              "far_in");
+}
+
+// The ice-cream machine out of an egg: the ice cream taken from it reaches the chosen kid's queue,
+// and the kid eats it.
+TEST_F(MainPageTest, IceCreamMachineComesOutOfAnEggAndTheKidEatsItsIceCream) {
+    auto* gelato = bringOutOfEgg<GelatoObject>(MainPage::Gelato);
+    ASSERT_NE(gelato, nullptr);
+    MainPage* p = page();
+    for (int pull = 0; pull < 2; ++pull) {
+        tapSlot(gelato, gelato->getSkeleton(), "touch_leva2");
+        ASSERT_TRUE(advanceUntil([gelato] { return !gelato->isLeverMoving(1) && !gelato->isConeMoving(1); }, 2.f));
+    }
+    ASSERT_EQ(gelato->getConeState(1), GelatoObject::FullCone);
+    MainpageObject* kids = p->getKids();
+    ASSERT_TRUE(advanceUntil([kids] { return !kids->expressionRunning(); }, 20.f));
+    tapSlot(gelato, gelato->getSkeleton(), "touch_cono2");
+    ASSERT_EQ(kids->getFoodToEat().size(), 1u);
+    engine::RefPtr<engine::Node> iceCream = kids->getFoodToEat()[0];
+    EXPECT_EQ(iceCream->getParent(), p->getToyContainer());
+    ASSERT_TRUE(advanceUntil([kids] { return kids->getFoodToEat().empty(); }, 2.f)) << "the kid takes it at the flight's end";
+    ASSERT_TRUE(advanceUntil([&iceCream, p] { return iceCream->getParent() == p; }, 2.f)) << "flying into the mouth";
+    ASSERT_TRUE(advanceUntil([&iceCream] { return iceCream->getParent() == nullptr; }, 2.f)) << "eaten";
+    step();   // the frame that ran its last action step lets it go
+    EXPECT_EQ(iceCream->getReferenceCount(), 1u);
 }
 
 } // namespace
