@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,3 +149,31 @@ TEST_F(PimboraSession, OptionsAreCheckedBeforeAnythingRuns) {
 }
 
 } // namespace
+
+// Nineteen eggs in a row at 1280 × 720: the boy chosen, each egg tapped until it opens, the toy left
+// to come out, then "next". Every toy comes out once, and none is missing from the toy table.
+TEST_F(PimboraSession, NineteenEggsBringNineteenDistinctToys) {
+    const std::string path = m_files.path() + "eggs.txt";
+    {
+        std::ofstream taps(path);
+        double t = 8.0;
+        taps << t << " 363.5 181\n";                              // the boy, once the choice is offered
+        t += 4.0;
+        for (int egg = 0; egg < 19; ++egg) {
+            for (int i = 0; i < 12; ++i) taps << t + 0.6 * i << " 657.7 286.6\n";   // the egg, until it opens
+            t += 0.6 * 12 + 3.0;
+            taps << t << " 1226 666\n";                           // next
+            t += 3.0;
+        }
+    }
+    const ProgramRun result = run({"--seed", "1", "--taps", path, "--seconds", "262"});
+    std::set<std::string> toys;
+    int errors = 0;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ANALYTICS screen: Pimbora_", 0) == 0) toys.insert(line.substr(26));
+        if (line.rfind("ANALYTICS event: Error", 0) == 0) ++errors;
+    }
+    EXPECT_EQ(toys.size(), 19u) << result.output.substr(0, 4000);
+    EXPECT_EQ(errors, 0);
+}
