@@ -19,6 +19,7 @@
 #include "VELDO_PopupManager.h"
 #include "VELDO_SettingsKeys.h"
 #include "VELDO_Vyra_Settings_Panel.h"
+#include "VELDO_Vyra_Store_Panel.h"
 
 #include "ActionEase.h"
 #include "ActionInstant.h"
@@ -128,7 +129,12 @@ engine::Node* createVyraSettingsPanel() {
 
 // The app catalogue: the newer one when `vyra`, else the classic one; added at z 103.
 engine::Node* createStorePanel(bool vyra) {
-    engine::logWarning(std::string("MainPage: the ") + (vyra ? "newer" : "classic") + " catalogue panel is not built yet");
+    if (vyra) {
+        VELDO_Vyra_Store_Panel* panel = VELDO_Vyra_Store_Panel::create();
+        if (!panel) engine::logError("MainPage: the catalogue panel could not be made");
+        return panel;
+    }
+    engine::logWarning("MainPage: the classic catalogue panel is not built yet");
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -106,7 +107,11 @@ int main(int argc, char** argv) {
                       picture.alpha <= 255;
             picture.plain = true;
         }
-        if (!sizesOk || !rangeOk || !styleOk || file.find('/') != std::string::npos || file.find("..") != std::string::npos) {
+        // One folder level is allowed ("storevyra/farm_round.png", as packaged catalogues name them).
+        const std::size_t slash = file.find('/');
+        const bool pathOk = file.find("..") == std::string::npos &&
+                            (slash == std::string::npos || (slash > 0 && file.find('/', slash + 1) == std::string::npos));
+        if (!sizesOk || !rangeOk || !styleOk || !pathOk) {
             std::cerr << "imagegen: " << argv[1] << ":" << lineNumber << ": cannot read '" << line << "'\n";
             ++failures;
             continue;
@@ -116,6 +121,10 @@ int main(int argc, char** argv) {
             for (int n = first; n <= last; ++n) names.push_back(expand(file, n));
         } else {
             names.push_back(file);
+        }
+        if (slash != std::string::npos) {
+            std::error_code error;
+            std::filesystem::create_directories(outDir + file.substr(0, slash), error);
         }
         for (const std::string& name : names) {
             if (!writePicture(outDir + name, picture)) {

@@ -21,6 +21,7 @@
 #include "VELDO_MessageBox.h"
 #include "VELDO_SettingsKeys.h"
 #include "VELDO_Vyra_Settings_Panel.h"
+#include "VELDO_Vyra_Store_Panel.h"
 
 #include "Scene.h"
 #include "UserDefault.h"
@@ -564,6 +565,30 @@ TEST_F(MainPageTest, IceCreamMachineComesOutOfAnEggAndTheKidEatsItsIceCream) {
     ASSERT_TRUE(advanceUntil([&iceCream] { return iceCream->getParent() == nullptr; }, 2.f)) << "eaten";
     step();   // the frame that ran its last action step lets it go
     EXPECT_EQ(iceCream->getReferenceCount(), 1u);
+}
+
+// With the newer panels switched on, the promotion button opens the app catalogue (offline: the
+// packaged one) and reports the click.
+TEST_F(MainPageTest, PromotionButtonOpensTheAppCatalogue) {
+    ASSERT_TRUE(launchToMainPage());
+    engine::UserDefault::getInstance().setBoolForKey(VELDO_SettingsKeys::ORVENDI_VYRA_UI_ENABLED, true);
+    MainPage* p = page();
+    MainpageObject* kids = p->getKids();
+    ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode() && !kids->animationsRunning(); }, 10.f));
+    advance(1.f);
+    VELDO_Button* promo = p->getPromoButton();
+    ASSERT_NE(promo, nullptr);
+    const engine::Size& size = promo->getContentSize();
+    const engine::Vec2 at = promo->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f});
+    tap(at.x, at.y);
+    auto* panel = dynamic_cast<VELDO_Vyra_Store_Panel*>(p->getChildByTag(VELDO_Vyra_Store_Panel::kTag));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getLocalZOrder(), 103);
+    EXPECT_TRUE(panel->getDefaultCatalogue());
+    EXPECT_FALSE(panel->getRows().empty());
+    const auto events = host().bridge().getTrackedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (DesktopBridge::TrackedEvent{"Store", "MainPage", "Click", 0}));
 }
 
 } // namespace
