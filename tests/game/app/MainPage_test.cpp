@@ -9,8 +9,12 @@
 #include "FornoObject.h"
 #include "GelatoObject.h"
 #include "MostriObject.h"
+#include "NeonatoObject.h"
 #include "OrsacchiottoObject.h"
+#include "PinguiniObject.h"
 #include "PizzaObject.h"
+#include "PongoObject.h"
+#include "PupazzoneveObject.h"
 #include "SparaBolleObject.h"
 
 #include "TitleObject.h"
@@ -589,6 +593,37 @@ TEST_F(MainPageTest, PromotionButtonOpensTheAppCatalogue) {
     const auto events = host().bridge().getTrackedEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), (DesktopBridge::TrackedEvent{"Store", "MainPage", "Click", 0}));
+}
+
+// The penguins, the modelling clay, the newborn and the snowman out of an egg, played by taps.
+TEST_F(MainPageTest, PenguinsComeOutOfAnEggAndLaunch) {
+    auto* toy = bringOutOfEgg<PinguiniObject>(MainPage::Pinguini);
+    ASSERT_NE(toy, nullptr);
+    tapSlot(toy, toy->getSkeleton(), "touch_button");
+    EXPECT_TRUE(toy->isPenguinOnItsWay());
+}
+
+TEST_F(MainPageTest, ModellingClayComesOutOfAnEggAndSqueezes) {
+    auto* toy = bringOutOfEgg<PongoObject>(MainPage::Pongo);
+    ASSERT_NE(toy, nullptr);
+    tapSlot(toy, toy->getSkeleton(), "touch_leva");
+    EXPECT_NE(toy->getShape(), -1);
+}
+
+TEST_F(MainPageTest, NewbornComesOutOfAnEggStartedAndSmiles) {
+    auto* toy = bringOutOfEgg<NeonatoObject>(MainPage::Neonato);
+    ASSERT_NE(toy, nullptr);
+    ASSERT_NE(toy->getState(), nullptr) << "started by the page";
+    tapSlot(toy, toy->getSkeleton(), "o_head");
+    EXPECT_EQ(toy->getState()->getKeyword(), "SmileState");
+}
+
+TEST_F(MainPageTest, SnowmanComesOutOfAnEggHoppingAndThrows) {
+    auto* toy = bringOutOfEgg<PupazzoneveObject>(MainPage::Pupazzoneve);
+    ASSERT_NE(toy, nullptr);
+    EXPECT_TRUE(advanceUntil([toy] { return toy->isJumping(); }, 2.5f)) << "started by the page";
+    tap(100.f, 40.f);
+    EXPECT_TRUE(toy->isThrowing());
 }
 
 } // namespace
