@@ -67,12 +67,12 @@ void playEffect(const std::string& file) { VELDO_AudioEngine::sharedInstance()->
 
 NeonatoObject* NeonatoObject::create() {
     auto* toy = new NeonatoObject();
-    return engine::finishCreate(toy, toy->init());
+    return engine::finishCreate(toy, toy->initNeonato());
 }
 
 NeonatoObject::~NeonatoObject() = default;   // drops both states
 
-bool NeonatoObject::init() {
+bool NeonatoObject::initNeonato() {
     if (!initWithBinary(kSkeletonFile, kAtlasFile)) return false;
     spine::SkeletonAnimation* skeleton = getSkeleton();
     m_headSlot = findToySlot(skeleton, "o_head", kLogTag);

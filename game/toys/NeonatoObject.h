@@ -100,7 +100,8 @@ public:
 
 private:
     NeonatoObject() = default;
-    [[nodiscard]] bool init();
+    /// Loads the art and sets the toy up; false when the skeleton or its atlas cannot be read.
+    [[nodiscard]] bool initNeonato();
     void onSkeletonEvent(const spine::Event& event);
     /// Runs the timer's next step `delaySeconds` from now, replacing the pending one.
     void armCryingTimer(float delaySeconds);

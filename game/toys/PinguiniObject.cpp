@@ -42,12 +42,12 @@ void playEffect(const std::string& file) { VELDO_AudioEngine::sharedInstance()->
 
 PinguiniObject* PinguiniObject::create() {
     auto* toy = new PinguiniObject();
-    return engine::finishCreate(toy, toy->init());
+    return engine::finishCreate(toy, toy->initPinguini());
 }
 
 PinguiniObject::~PinguiniObject() = default;
 
-bool PinguiniObject::init() {
+bool PinguiniObject::initPinguini() {
     if (!initWithBinary(kSkeletonFile, kAtlasFile)) return false;
     spine::SkeletonAnimation* skeleton = getSkeleton();
     m_buttonSlot = findToySlot(skeleton, "touch_button", kLogTag);

@@ -54,7 +54,8 @@ public:
 
 private:
     PinguiniObject() = default;
-    [[nodiscard]] bool init();
+    /// Loads the art and sets the toy up; false when the skeleton or its atlas cannot be read.
+    [[nodiscard]] bool initPinguini();
     void onSkeletonEvent(const spine::Event& event);
     /// Counts the launch's outcome into `m_successes` and `m_level`.
     void score(Outcome outcome);

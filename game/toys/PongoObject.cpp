@@ -30,12 +30,12 @@ int zoneCount(int shape) { return shape == PongoObject::kStar ? 5 : 4; }
 
 PongoObject* PongoObject::create() {
     auto* toy = new PongoObject();
-    return engine::finishCreate(toy, toy->init());
+    return engine::finishCreate(toy, toy->initPongo());
 }
 
 PongoObject::~PongoObject() = default;
 
-bool PongoObject::init() {
+bool PongoObject::initPongo() {
     if (!initWithBinary(kSkeletonFile, kAtlasFile)) return false;
     spine::SkeletonAnimation* skeleton = getSkeleton();
     m_leverSlot = findToySlot(skeleton, "touch_leva", kLogTag);

@@ -58,7 +58,8 @@ public:
 
 private:
     PongoObject() = default;
-    [[nodiscard]] bool init();
+    /// Loads the art and sets the toy up; false when the skeleton or its atlas cannot be read.
+    [[nodiscard]] bool initPongo();
     void onSkeletonEvent(const spine::Event& event);
     /// rand() mod 6, drawn again while it is in `history` or equals `previous`; appended to `history`,
     /// which is emptied first once it holds all six.

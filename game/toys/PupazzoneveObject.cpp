@@ -40,12 +40,12 @@ constexpr std::array<Hop, 3> kHops = {{
 
 PupazzoneveObject* PupazzoneveObject::create() {
     auto* toy = new PupazzoneveObject();
-    return engine::finishCreate(toy, toy->init());
+    return engine::finishCreate(toy, toy->initPupazzoneve());
 }
 
 PupazzoneveObject::~PupazzoneveObject() { unscheduleAllCallbacks(); }
 
-bool PupazzoneveObject::init() {
+bool PupazzoneveObject::initPupazzoneve() {
     if (!initWithBinary(kSkeletonFile, kAtlasFile)) return false;
     spine::SkeletonAnimation* skeleton = getSkeleton();
     m_snowmanSlot = findToySlot(skeleton, "touch_pupazzo", kLogTag);

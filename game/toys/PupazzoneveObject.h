@@ -54,7 +54,8 @@ public:
 
 private:
     PupazzoneveObject() = default;
-    [[nodiscard]] bool init();
+    /// Loads the art and sets the toy up; false when the skeleton or its atlas cannot be read.
+    [[nodiscard]] bool initPupazzoneve();
     void onSkeletonEvent(const spine::Event& event);
     /// The hop schedule from now on: the next hop 2 s from this call.
     void restartJumping();
