@@ -2,7 +2,10 @@
 
 #include "../toys/TestToy.h"
 #include "AppFixture.h"
+#include "MacchininaObject.h"
 #include "PirateObject.h"
+#include "RobotObject.h"
+#include "TreninoObject.h"
 #include "ProgressTimer.h"
 
 #include "EngineReset.h"
@@ -10,6 +13,11 @@
 #include "Log.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,5 +142,92 @@ TEST_F(ToyTableThroughThePage, PiratesComeOutOfAnEggAsBuddiesWithTheirBarsAndDue
     EXPECT_FLOAT_EQ(left->getProgressBar()->getPercentage(), 10.f);
     EXPECT_FLOAT_EQ(right->getProgressBar()->getPercentage(), 0.f);
 }
+
+// The three puzzle toys through the main page: out of an egg as scattered twins, solved by drags,
+// then the playable toy shown assembled and started once, and playing.
+struct PuzzleToyCase {
+    MainPage::Pimboras pimbora;
+    std::vector<std::pair<const char*, const char*>> pieces;   // touch slot, bone
+    const char* tapped;                                         // once started and idle
+    const char* firstState;
+    const char* tappedState;
+};
+const PuzzleToyCase kPuzzleToys[] = {
+    {MainPage::Macchinina,
+     {{"car_motor", "car_motor"}, {"ruota1", "car_wheel1"}, {"ruota2", "car_wheel2"},
+      {"car_sticker", "car_sticker"}, {"car_alettone", "car_alettone"}},
+     "touch_motor", "ClacsonAndLightsState", "EngineState"},
+    {MainPage::Treno,
+     {{"touch_locomotive", "t1"}, {"touch_goods_wagon", "t2"}, {"touch_passenger_wagon", "t3"}},
+     "touch_goods_wagon", "MoveOutState", "GoodsLoadState"},
+    {MainPage::Robot,
+     {{"touch_arm1", "arm1"}, {"touch_arm2", "arm2"}, {"touch_gamba1", "gamba1"},
+      {"touch_gamba2", "gamba2"}, {"touch_testa", "head"}},
+     "touch_btn_red", "Touch1State", "PunchStartState"},
+};
+
+class PuzzleToysThroughThePage : public test::AppFixture, public testing::WithParamInterface<int> {};
+
+TEST_P(PuzzleToysThroughThePage, ComeOutOfAnEggAsPuzzlesAndPlayOnceSolved) {
+    const PuzzleToyCase& c = kPuzzleToys[GetParam()];
+    SCOPED_TRACE(MainPage::trackingIdOf(c.pimbora));
+    engine::Random::setUniform32Function([pimbora = c.pimbora] { return static_cast<std::uint32_t>(pimbora); });
+    // Long idle countdowns (u close to 1): the toys wait for the child's touch.
+    engine::Random::setRandFunction([] { return static_cast<int>(0.99 * 2147483648.0); });
+    toEggWaiting();
+    crackEgg();
+    ASSERT_TRUE(untilLoaded(1));
+    MainPage* p = page();
+    ASSERT_EQ(p->getCurrentPimbora(), c.pimbora);
+    SkeletonPuzzleNode* twin = p->getPendingPuzzle();
+    VELDO_SkeletonNode* toy = p->getPendingToy();
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(toy, nullptr);
+    EXPECT_FALSE(toy->isVisible());
+    ASSERT_TRUE(advanceUntil([twin] { return twin->getEnabled(); }, 4.f));
+    engine::RefPtr<SkeletonPuzzleNode> keepTwin(twin);
+    for (const auto& [slot, boneName] : c.pieces) {
+        SCOPED_TRACE(slot);
+        const spine::Bone* bone = twin->getSkeleton()->findBone(boneName);
+        const spine::Bone* home = toy->getSkeleton()->findBone(boneName);
+        const engine::Vec2 from = test::slotCentre(twin, twin->getSkeleton(), slot);
+        const engine::Vec2 delta =
+            engine::Vec2(home->getX() - bone->getX(), home->getY() - bone->getY()) * twin->getScale();
+        ASSERT_GT(std::abs(delta.x) + std::abs(delta.y), 20.f) << "scattered";
+        press(from.x, from.y);
+        move(from.x + delta.x, from.y + delta.y);
+        release(from.x + delta.x, from.y + delta.y);
+        EXPECT_TRUE(twin->isPlaced(bone));
+    }
+    ASSERT_TRUE(twin->getIsComplete());
+    step(2);
+    EXPECT_TRUE(p->getPuzzleSolved());
+    EXPECT_EQ(twin->getParent(), nullptr);
+    EXPECT_TRUE(toy->isVisible());
+
+    // The state machine's current state, by the toy's class.
+    auto keyword = [toy]() -> std::string {
+        std::string name = "none";
+        if (auto* car = dynamic_cast<MacchininaObject*>(toy); car && car->getState()) name = car->getState()->getKeyword();
+        if (auto* train = dynamic_cast<TreninoObject*>(toy); train && train->getState()) name = train->getState()->getKeyword();
+        if (auto* robot = dynamic_cast<RobotObject*>(toy); robot && robot->getState()) name = robot->getState()->getKeyword();
+        return name;
+    };
+    EXPECT_EQ(keyword(), c.firstState);
+    if (auto* car = dynamic_cast<MacchininaObject*>(toy)) {
+        EXPECT_EQ(car->getSkeleton()->findSlot("car_davanti")->getColor().a, 0.f) << "hidden again";
+    }
+    if (auto* train = dynamic_cast<TreninoObject*>(toy)) {
+        step();
+        EXPECT_GT(train->getSkeleton()->findBone("station")->getWorldX(), 4000.f) << "still away";
+    }
+    advance(4.5f);
+    tapSlot(toy, toy->getSkeleton(), c.tapped);
+    EXPECT_EQ(keyword(), c.tappedState);
+    for (const auto& event : host().bridge().getTrackedEvents()) EXPECT_NE(event.category, "Error");
+    EXPECT_FALSE(host().hasEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(CarTrainRobot, PuzzleToysThroughThePage, testing::Range(0, 3));
 
 } // namespace
