@@ -6,6 +6,7 @@
 #include "VELDO_SettingsKeys.h"
 #include "VELDO_UserDefault.h"
 
+#include "AdvManagerServerTest.h"
 #include "ContentServer.h"
 #include "LogCapture.h"
 #include "OdsFixture.h"
@@ -26,107 +27,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+using content_server_test::VELDO_AdvManagerServer;
+using content_server_test::kPictures;
+using content_server_test::kSpreadsheetPath;
 using Mode = test::ContentServer::Mode;
 namespace keys = VELDO_SettingsKeys;
 
 const std::string kForm = "application/x-www-form-urlencoded";
-const std::string kSpreadsheetPath = "storevyra/AppDescriptionsTraduzioni.ods";
-
-// Every picture the fixtures name, with the width it is served at.
-const std::vector<std::pair<std::string, int>> kPictures = {
-    {"pics/alpha.png", 5},       {"pics/beta.jpg", 6},     {"pics/gamma.png", 7},
-    {"pics/banner_land.png", 8}, {"pics/banner_port.png", 9}, {"pics/store/top.png", 10},
-    {"pics/icons/app1.png", 11}, {"pics/vyra/alpha_round.png", 12},
-};
-
-class VELDO_AdvManagerServer : public test::RemoteContentTest {
-protected:
-    void SetUp() override {
-        RemoteContentTest::SetUp();
-        m_server = std::make_unique<test::ContentServer>();
-        for (const auto& [path, width] : kPictures) m_server->setPicture(path, width);
-        m_server->setFile(kSpreadsheetPath,
-                          test::makeOdsContent({{"App Descriptions", {{"key", "en"}, {"app_one", "One"}}}}));
-        m_savedBase = VELDO_BuildSettings::contentServerBaseUrl();
-        m_savedScript = VELDO_BuildSettings::analyticsIdScriptUrl();
-        VELDO_BuildSettings::setContentServerBaseUrl(m_server->base());
-        VELDO_BuildSettings::setAnalyticsIdScriptUrl(m_server->base());
-        // Short limits, so a stalled reply fails within the test.
-        m_savedHttp = engine::HttpClient::getInstance()->getSettings();
-        engine::HttpSettings quick = m_savedHttp;
-        quick.connectTimeoutMs = 2000;
-        quick.transferTimeoutMs = 400;
-        engine::HttpClient::getInstance()->setSettings(quick);
-        m_savedNetwork = VELDO_Network::sharedInstance()->getSettings();
-        VELDO_Network::sharedInstance()->setSettings(quick);
-        bridge().setConnectionStatus(1);
-        bridge().setAndroidVersion(30);
-        bridge().setCountry("IT");
-    }
-
-    void TearDown() override {
-        EXPECT_TRUE(engine::HttpClient::getInstance()->waitUntilIdle(20s));
-        m_server.reset();
-        RemoteContentTest::TearDown();
-        engine::HttpClient::getInstance()->setSettings(m_savedHttp);
-        VELDO_Network::sharedInstance()->setSettings(m_savedNetwork);
-        VELDO_BuildSettings::setContentServerBaseUrl(m_savedBase);
-        VELDO_BuildSettings::setAnalyticsIdScriptUrl(m_savedScript);
-    }
-
-    test::ContentServer& server() { return *m_server; }
-
-    /// Runs frames until every reply has been handled and every worker has reported its end.
-    void settle() {
-        for (int frame = 0; frame < 100; ++frame) {
-            ASSERT_TRUE(engine::HttpClient::getInstance()->waitUntilIdle(20s));
-            ASSERT_TRUE(VELDO_WorkerThread::waitUntilIdle(20s));
-            if (engine::MainThreadQueue::shared().pending() == 0) return;
-            step(); // a frame: replies and worker completions run on the main thread
-        }
-        FAIL() << "the manager never settled";
-    }
-
-    /// What the app does at launch and on each return to the foreground.
-    void launch() {
-        manager()->loadVELDO_Config();
-        manager()->loadVELDO_Adv();
-        manager()->loadVELDO_Banner();
-        settle();
-    }
-
-    void expectNoFlagSet() {
-        EXPECT_FALSE(manager()->getIsLoadingAdvData());
-        EXPECT_FALSE(manager()->getIsLoadingStoreData());
-        EXPECT_FALSE(manager()->getIsLoadingStoreVyraData());
-    }
-
-    [[nodiscard]] std::set<std::string> writableFiles() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(writablePath())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    [[nodiscard]] int savedWidth(const std::string& name) const {
-        engine::Image image;
-        return image.initWithImageFile(writablePath() + name) ? image.getWidth() : 0;
-    }
-
-    /// A cached list as the server would have sent it at `version`.
-    void cache(const std::string& fileName, const std::string& script, const std::string& version) {
-        server().setVersion(script, version);
-        writeWritable(fileName, server().fixture(script));
-    }
-
-private:
-    std::unique_ptr<test::ContentServer> m_server;
-    std::string m_savedBase;
-    std::string m_savedScript;
-    engine::HttpSettings m_savedHttp;
-    engine::HttpSettings m_savedNetwork;
-};
 
 TEST_F(VELDO_AdvManagerServer, LaunchSendsItsFormsCachesTheListsAndRotatesTheDownloadedPictures) {
     test::LogCapture log;
