@@ -1,5 +1,6 @@
 #include "CamionObject.h"
 
+#include "BareToySkeleton.h"
 #include "PlayedSounds.h"
 #include "ToyFixture.h"
 
@@ -326,6 +327,24 @@ TEST_F(CamionObjectTest, ClearedAwayItsSirenStopsAndItsTimersNeverRun) {
     (void)test::takePlayedSounds();
     advance(10.f);   // the fire timer and the ladder countdown would have run by now
     EXPECT_TRUE(test::takePlayedSounds().empty());
+}
+
+// Art without any of the truck's names: it is built, starts, takes touches and lets time pass.
+TEST_F(CamionObjectTest, PlaysOnArtThatLacksEveryNameItUses) {
+    test::installBareToySkeleton(writablePath() + "/bare", "Camion");
+    CamionObject* bare = CamionObject::create();
+    ASSERT_NE(bare, nullptr);
+    m_page->placeToy(bare, 0.7f, 0.35f, 1.f, 0.75f);
+    bare->setEnabled(true);
+    bare->startFSM();
+    for (float x : {200.f, 640.f, 1000.f}) tap(x, 250.f);
+    bare->handleInput(CamionObject::Siren);
+    bare->handleInput(CamionObject::ManEnter);   // the whole climb at once: no animation to wait for
+    EXPECT_EQ(bare->getState()->getKeyword(), "IdleState");
+    advance(12.f);   // fire draws without fire animations
+    EXPECT_FALSE(bare->getFireStarting());
+    bare->handleInput(CamionObject::Siren);
+    EXPECT_FALSE(bare->getSirenOn());
 }
 
 } // namespace

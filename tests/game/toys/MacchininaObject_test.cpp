@@ -1,5 +1,6 @@
 #include "MacchininaObject.h"
 
+#include "BareToySkeleton.h"
 #include "PlayedSounds.h"
 #include "ToyFixture.h"
 
@@ -203,6 +204,23 @@ TEST_F(MacchininaObjectTest, SolvedByDragsThenThePlayableCarStartsAssembledWithI
     advance(0.9f);
     tapSlot("touch_motor");
     EXPECT_EQ(keyword(), "EngineState");
+}
+
+// Art without any of the car's names: built, started, and its idle choices come and go at once.
+TEST_F(MacchininaObjectTest, PlaysOnArtThatLacksEveryNameItUses) {
+    test::installBareToySkeleton(writablePath() + "/bare", "bare_car");
+    MacchininaObject* bare = MacchininaObject::create("bare_car.skel", "bare_car.atlas");
+    ASSERT_NE(bare, nullptr);
+    m_page->placeToy(bare, kX, kY, kA, kB);
+    bare->setEnabled(true);
+    bare->startFSM();
+    EXPECT_EQ(bare->getState()->getKeyword(), "IdleState") << "the horn without its animation is over at once";
+    bare->handleInput(MacchininaObject::RunAway);
+    EXPECT_EQ(bare->getState()->getKeyword(), "IdleState");
+    EXPECT_EQ(m_page->getKidExpressions().size(), 1u);
+    tap(640.f, 260.f);
+    advance(20.f);
+    EXPECT_EQ(bare->getState()->getKeyword(), "IdleState");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "RobotObject.h"
 
+#include "BareToySkeleton.h"
 #include "PlayedSounds.h"
 #include "ToyFixture.h"
 
@@ -242,6 +243,24 @@ TEST_F(RobotObjectTest, SolvedByDragsThenThePlayableRobotStarts) {
     tapSlot("touch_target");
     EXPECT_EQ(keyword(), "ShotSuccessState");
     EXPECT_EQ(m_page->getKidExpressions(), std::vector<std::string>{"TODO"});
+}
+
+// Art without any of the robot's names: built, started; challenges without their art time out.
+TEST_F(RobotObjectTest, PlaysOnArtThatLacksEveryNameItUses) {
+    test::installBareToySkeleton(writablePath() + "/bare", "bare_robot");
+    RobotObject* bare = RobotObject::create("bare_robot.skel", "bare_robot.atlas");
+    ASSERT_NE(bare, nullptr);
+    m_page->placeToy(bare, kX, kY, kA, kB);
+    bare->setEnabled(true);
+    bare->startFSM();
+    EXPECT_EQ(bare->getState()->getKeyword(), "IdleState");
+    bare->handleInput(RobotObject::Red);
+    EXPECT_EQ(bare->getState()->getKeyword(), "IdleState") << "started, timed out and failed at once";
+    EXPECT_TRUE(m_page->getKidExpressions().empty());
+    tap(640.f, 400.f);
+    m_randAfterScript = 0;   // idle countdowns of 0 frames: a challenge every frame
+    advance(2.f);
+    EXPECT_EQ(bare->getState()->getKeyword(), "IdleState");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TreninoObject.h"
 
+#include "BareToySkeleton.h"
 #include "PlayedSounds.h"
 #include "ToyFixture.h"
 
@@ -246,6 +247,27 @@ TEST_F(TreninoObjectTest, SolvedByDragsThenTheTrainStartsWithItsStationStillAway
     until([this] { return keyword() == "StationIdleState" && m_train->getStationVisible(); }, 6.f);
     tapSlot("touch_goods");
     EXPECT_EQ(keyword(), "GoodsLoadState");
+}
+
+// Art without any of the train's names: built, started, and at the station at once.
+TEST_F(TreninoObjectTest, PlaysOnArtThatLacksEveryNameItUses) {
+    test::installBareToySkeleton(writablePath() + "/bare", "bare_train");
+    TreninoObject* bare = TreninoObject::create("bare_train.skel", "bare_train.atlas");
+    ASSERT_NE(bare, nullptr);
+    m_page->placeToy(bare, kX, kY, kA, kB);
+    bare->setEnabled(true);
+    bare->startFSM();
+    EXPECT_EQ(bare->getState()->getKeyword(), "StationIdleState");
+    EXPECT_TRUE(bare->getStationVisible());
+    tap(640.f, 360.f);
+    bare->handleInput(TreninoObject::LoadPassengers);
+    bare->handleInput(TreninoObject::LoadGoods);
+    EXPECT_TRUE(bare->getPassengerLoaded());
+    EXPECT_TRUE(bare->getGoodsLoaded());
+    step();   // both aboard: off it goes, and back at once
+    EXPECT_EQ(bare->getState()->getKeyword(), "StationIdleState");
+    EXPECT_FALSE(bare->getGoodsLoaded());
+    advance(10.f);
 }
 
 } // namespace
