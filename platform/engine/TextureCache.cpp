@@ -98,4 +98,12 @@ void TextureCache::removeAllTextures() {
     for (auto& [key, texture] : textures) texture->release();
 }
 
+std::size_t TextureCache::getTotalBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, texture] : m_textures) {
+        bytes += static_cast<std::size_t>(texture->getPixelsWide()) * static_cast<std::size_t>(texture->getPixelsHigh()) * 4u;
+    }
+    return bytes;
+}
+
 } // namespace engine

@@ -29,6 +29,8 @@ public:
     void removeUnusedTextures();          ///< frees every texture referenced only by the cache
     void removeAllTextures();             ///< drops the cache's references (holders keep theirs)
     [[nodiscard]] std::size_t getTextureCount() const { return m_textures.size(); }
+    /// The pixel bytes of every cached texture (RGBA8: 4 bytes a pixel).
+    [[nodiscard]] std::size_t getTotalBytes() const;
 
 private:
     TextureCache() = default;
