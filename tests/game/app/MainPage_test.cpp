@@ -141,6 +141,10 @@ TEST_F(MainPageTest, FoodQueueHoldsFour) {
     EXPECT_FALSE(page->pushFoodToEat(foods[4].get()));
     EXPECT_EQ(page->getKids()->getFoodToEat().size(), 4u);
     EXPECT_EQ(KidReaction::forToy(nullptr), nullptr);
+    page->btnReplayClick(nullptr);   // "next": only entry 0 stays, still held by the queue
+    ASSERT_EQ(page->getKids()->getFoodToEat().size(), 1u);
+    EXPECT_EQ(page->getKids()->getFoodToEat()[0].get(), foods[0].get());
+    EXPECT_TRUE(page->pushFoodToEat(foods[4].get()));
 }
 
 // The whole road through the host: launch, splash, intro, the choice by a tap, the egg cracked by
