@@ -1,7 +1,6 @@
 #include "AndroidAppInit.h"
 
-#include "AppDelegate.h"
-
+#include "Application.h"
 #include "Log.h"
 
 #include <memory>
@@ -19,7 +18,11 @@ extern "C" JNIEXPORT void android_app_init(JNIEnv* /*env*/) {
     engine::logInfo("main: android_app_init");
     auto& owner = delegateOwner();
     owner.reset();   // one delegate at a time: the earlier one goes first
-    owner = std::make_unique<AppDelegate>();
+    if (!pimbora_create_application_delegate) {
+        engine::logError("main: the game is not linked in; no application delegate");
+        return;
+    }
+    owner.reset(pimbora_create_application_delegate());
 }
 
 engine::Application* androidAppDelegate() { return delegateOwner().get(); }

@@ -111,3 +111,6 @@ void AppDelegate::applicationWillEnterForeground() {
     store.flush();
     engine::NotificationCenter::getInstance().postNotification("NOTIFY_EnterForeground", kLifeCycleObject);
 }
+
+// The delegate the Android application-init entry (android/AndroidAppInit.h) makes.
+extern "C" engine::Application* pimbora_create_application_delegate() { return new AppDelegate(); }

@@ -37,3 +37,6 @@ public:
 private:
     GLContextAttrs m_glContextAttrs;
 };
+
+/// A new `AppDelegate`, for the Android application-init entry (android/AndroidAppInit.h).
+extern "C" engine::Application* pimbora_create_application_delegate();
