@@ -32,11 +32,7 @@ constexpr float kLongBakeSeconds = 1.6f;    // on, four shakes, off
 constexpr float kMargin = 0.05f;
 constexpr float kH = 720.f;
 
-std::string pictureOf(const engine::Sprite* sprite) {
-    if (!sprite || !sprite->getTexture()) return "";
-    const std::string& path = sprite->getTexture()->getPath();
-    return path.substr(path.find_last_of('/') + 1);
-}
+using test::pictureOf;
 
 class FornoObjectTest : public test::ToyFixture {
 protected:

@@ -29,11 +29,7 @@ constexpr float kRemoveSeconds = 0.4f;
 constexpr float kMargin = 0.05f;
 constexpr float kH = 720.f;
 
-std::string pictureOf(const engine::Sprite* sprite) {
-    if (!sprite || !sprite->getTexture()) return "";
-    const std::string& path = sprite->getTexture()->getPath();
-    return path.substr(path.find_last_of('/') + 1);
-}
+using test::pictureOf;
 
 class GelatoObjectTest : public test::ToyFixture {
 protected:

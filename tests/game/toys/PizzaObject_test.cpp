@@ -29,12 +29,7 @@ constexpr float kSfornataSeconds = 1.f;     // "pizza_sfornare_pala_presfornare"
 constexpr float kExitSeconds = 0.8f;        // "pizza_uscita"
 constexpr float kMargin = 0.05f;
 
-std::string pictureOf(const engine::Sprite* sprite) {
-    if (!sprite || !sprite->getTexture()) return "";
-    const std::string& path = sprite->getTexture()->getPath();
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using test::pictureOf;
 
 class PizzaObjectTest : public test::ToyFixture {
 protected:

@@ -13,12 +13,23 @@
 
 #include "Random.h"
 #include "Scene.h"
+#include "Sprite.h"
+#include "Texture2D.h"
 
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <string>
 
 namespace test {
+
+/// The file name of the picture a sprite shows, without its folders; empty for none.
+inline std::string pictureOf(const engine::Sprite* sprite) {
+    if (!sprite || !sprite->getTexture()) return "";
+    const std::string& path = sprite->getTexture()->getPath();
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 class ToyFixture : public HostFixture {
 protected:
