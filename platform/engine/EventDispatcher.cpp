@@ -1,6 +1,7 @@
 #include "EventDispatcher.h"
 
 #include "Director.h"
+#include "EditBox.h"
 #include "EventListenerKeyboard.h"
 #include "EventListenerTouchAllAtOnce.h"
 #include "EventListenerTouchOneByOne.h"
@@ -64,6 +65,11 @@ void EventDispatcher::dispatchInput(const std::vector<InputEvent>& events) {
             break;
         case InputEvent::Kind::KeyPressed: handleKey(static_cast<EventKeyboard::KeyCode>(e.keyCode), true); break;
         case InputEvent::Kind::KeyReleased: handleKey(static_cast<EventKeyboard::KeyCode>(e.keyCode), false); break;
+        // The keyboard belongs to the editing box, whatever the listeners; the global switch holds it too.
+        case InputEvent::Kind::TextInserted: if (m_enabled) EditBox::insertText(e.text); break;
+        case InputEvent::Kind::TextDeleteBackward: if (m_enabled) EditBox::deleteBackward(); break;
+        case InputEvent::Kind::TextReturn: if (m_enabled) EditBox::pressReturn(); break;
+        case InputEvent::Kind::KeyboardDismissed: EditBox::dismissKeyboard(); break;
         }
     }
 }

@@ -66,7 +66,9 @@ Vec2 GLView::convertWindowToDesign(const Vec2& windowPoint) const {
 
 void GLView::queueInput(const InputEvent& event) {
     InputEvent converted = event;
-    if (event.kind != InputEvent::Kind::KeyPressed && event.kind != InputEvent::Kind::KeyReleased) {
+    const bool touch = event.kind == InputEvent::Kind::TouchBegan || event.kind == InputEvent::Kind::TouchMoved ||
+                       event.kind == InputEvent::Kind::TouchEnded || event.kind == InputEvent::Kind::TouchCancelled;
+    if (touch) {
         converted.location = convertWindowToDesign(event.location);
     }
     m_queue.push_back(converted);

@@ -128,6 +128,31 @@ void Host::touchCancel(int id, float x, float y) {
     queueTouch(static_cast<int>(engine::InputEvent::Kind::TouchCancelled), id, x, y);
 }
 
+void Host::queueKeyboard(int kind, const std::string& text) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    engine::InputEvent event;
+    event.kind = static_cast<engine::InputEvent::Kind>(kind);
+    event.text = text;
+    view->queueInput(event);
+}
+
+void Host::typeText(const std::string& utf8) {
+    queueKeyboard(static_cast<int>(engine::InputEvent::Kind::TextInserted), utf8);
+}
+
+void Host::pressDeleteBackward() {
+    queueKeyboard(static_cast<int>(engine::InputEvent::Kind::TextDeleteBackward), "");
+}
+
+void Host::pressReturn() {
+    queueKeyboard(static_cast<int>(engine::InputEvent::Kind::TextReturn), "");
+}
+
+void Host::dismissKeyboard() {
+    queueKeyboard(static_cast<int>(engine::InputEvent::Kind::KeyboardDismissed), "");
+}
+
 void Host::pressBack() {
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!view) return;

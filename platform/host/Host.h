@@ -65,6 +65,11 @@ public:
     void touchUp(int id, float x, float y);
     void touchCancel(int id, float x, float y);
     void pressBack();                                          ///< key code 6, pressed then released
+    // The platform keyboard, for the edit box that is editing (none: nothing happens).
+    void typeText(const std::string& utf8);                    ///< typed text, appended
+    void pressDeleteBackward();                                ///< the last character deleted
+    void pressReturn();                                        ///< the return key: return, then editing ends
+    void dismissKeyboard();                                    ///< editing ends without the return key
 
     // Virtual time.
     void step(int frames = 1);                                 ///< frames of the fixed step
@@ -90,6 +95,7 @@ public:
 
 private:
     void queueTouch(int kind, int id, float x, float y);
+    void queueKeyboard(int kind, const std::string& text);
 
     std::unique_ptr<engine::Application> m_application;
     mutable engine::RefPtr<engine::RenderTexture> m_frameTarget; // kept between captures of one size
