@@ -17,6 +17,39 @@
 #ifndef PIMBORA_SIMPLIFIED_GATE_CODE
 #error "PIMBORA_SIMPLIFIED_GATE_CODE is set by the build"
 #endif
+#ifndef PIMBORA_NEWSLETTER_BASE_URL
+#error "PIMBORA_NEWSLETTER_BASE_URL is set by the build"
+#endif
+#ifndef PIMBORA_NEWSLETTER_API_KEY_SCRAMBLED
+#error "PIMBORA_NEWSLETTER_API_KEY_SCRAMBLED is set by the build"
+#endif
+#ifndef PIMBORA_NEWSLETTER_SCRAMBLE_KEY
+#error "PIMBORA_NEWSLETTER_SCRAMBLE_KEY is set by the build"
+#endif
+#ifndef PIMBORA_NEWSLETTER_LIST_ID
+#error "PIMBORA_NEWSLETTER_LIST_ID is set by the build"
+#endif
+#ifndef PIMBORA_MAKER_INSTAGRAM_URL
+#error "PIMBORA_MAKER_INSTAGRAM_URL is set by the build"
+#endif
+#ifndef PIMBORA_MAKER_FACEBOOK_APP_URL
+#error "PIMBORA_MAKER_FACEBOOK_APP_URL is set by the build"
+#endif
+#ifndef PIMBORA_MAKER_FACEBOOK_WEB_URL
+#error "PIMBORA_MAKER_FACEBOOK_WEB_URL is set by the build"
+#endif
+#ifndef PIMBORA_MAKER_PRIVACY_URL
+#error "PIMBORA_MAKER_PRIVACY_URL is set by the build"
+#endif
+#ifndef PIMBORA_MAKER_SITE_URL
+#error "PIMBORA_MAKER_SITE_URL is set by the build"
+#endif
+#ifndef PIMBORA_MAKER_SITE_HOST
+#error "PIMBORA_MAKER_SITE_HOST is set by the build"
+#endif
+#ifndef PIMBORA_MAKER_NAME_AND_YEAR
+#error "PIMBORA_MAKER_NAME_AND_YEAR is set by the build"
+#endif
 
 namespace {
 
@@ -76,5 +109,62 @@ int VELDO_BuildSettings::simplifiedGateCode() {
 
 const std::string& VELDO_BuildSettings::supportEmail() {
     static const std::string* value = new std::string(PIMBORA_SUPPORT_EMAIL); // never destroyed, like the others
+    return *value;
+}
+
+// Values read once and never destroyed, like the others.
+
+const std::string& VELDO_BuildSettings::newsletterBaseUrl() {
+    static const std::string* value = new std::string(PIMBORA_NEWSLETTER_BASE_URL);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::newsletterScrambledApiKey() {
+    static const std::string* value = new std::string(PIMBORA_NEWSLETTER_API_KEY_SCRAMBLED);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::newsletterScrambleKey() {
+    static const std::string* value = new std::string(PIMBORA_NEWSLETTER_SCRAMBLE_KEY);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::newsletterListId() {
+    static const std::string* value = new std::string(PIMBORA_NEWSLETTER_LIST_ID);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::makerInstagramUrl() {
+    static const std::string* value = new std::string(PIMBORA_MAKER_INSTAGRAM_URL);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::makerFacebookAppUrl() {
+    static const std::string* value = new std::string(PIMBORA_MAKER_FACEBOOK_APP_URL);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::makerFacebookWebUrl() {
+    static const std::string* value = new std::string(PIMBORA_MAKER_FACEBOOK_WEB_URL);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::makerPrivacyUrl() {
+    static const std::string* value = new std::string(PIMBORA_MAKER_PRIVACY_URL);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::makerSiteUrl() {
+    static const std::string* value = new std::string(PIMBORA_MAKER_SITE_URL);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::makerSiteHost() {
+    static const std::string* value = new std::string(PIMBORA_MAKER_SITE_HOST);
+    return *value;
+}
+
+const std::string& VELDO_BuildSettings::makerNameAndYear() {
+    static const std::string* value = new std::string(PIMBORA_MAKER_NAME_AND_YEAR);
     return *value;
 }

@@ -28,4 +28,24 @@ public:
 
     /// The maker's support e-mail address (PIMBORA_SUPPORT_EMAIL) shown on the help page's contact button.
     [[nodiscard]] static const std::string& supportEmail();
+
+    // The newsletter service's account. Empty by default: without an account key the sign-up fails
+    // unsent. None of them is ever logged.
+    /// Base address (PIMBORA_NEWSLETTER_BASE_URL) whose "{0}" the data-centre label of the key fills.
+    [[nodiscard]] static const std::string& newsletterBaseUrl();
+    /// The account key XOR-scrambled with the scramble key, in hexadecimal (PIMBORA_NEWSLETTER_API_KEY_SCRAMBLED).
+    [[nodiscard]] static const std::string& newsletterScrambledApiKey();
+    /// The scramble key (PIMBORA_NEWSLETTER_SCRAMBLE_KEY).
+    [[nodiscard]] static const std::string& newsletterScrambleKey();
+    /// The audience (list) identifier (PIMBORA_NEWSLETTER_LIST_ID).
+    [[nodiscard]] static const std::string& newsletterListId();
+
+    // The maker's pages, shown and opened by the parents' info layer.
+    [[nodiscard]] static const std::string& makerInstagramUrl();    ///< PIMBORA_MAKER_INSTAGRAM_URL
+    [[nodiscard]] static const std::string& makerFacebookAppUrl();  ///< PIMBORA_MAKER_FACEBOOK_APP_URL (app scheme)
+    [[nodiscard]] static const std::string& makerFacebookWebUrl();  ///< PIMBORA_MAKER_FACEBOOK_WEB_URL
+    [[nodiscard]] static const std::string& makerPrivacyUrl();      ///< PIMBORA_MAKER_PRIVACY_URL
+    [[nodiscard]] static const std::string& makerSiteUrl();         ///< PIMBORA_MAKER_SITE_URL
+    [[nodiscard]] static const std::string& makerSiteHost();        ///< PIMBORA_MAKER_SITE_HOST
+    [[nodiscard]] static const std::string& makerNameAndYear();     ///< PIMBORA_MAKER_NAME_AND_YEAR
 };
