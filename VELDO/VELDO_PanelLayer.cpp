@@ -52,6 +52,15 @@ bool VELDO_PanelLayer::init() {
     return true;
 }
 
+engine::Sprite* VELDO_PanelLayer::loadPicture(const std::string& file, const char* owner) {
+    engine::Sprite* sprite = engine::Sprite::create(file);
+    if (!sprite || sprite->getContentSize().width <= 0.f || sprite->getContentSize().height <= 0.f) {
+        engine::logWarning(std::string(owner) + ": no picture " + file + ", left out");
+        return nullptr;
+    }
+    return sprite;
+}
+
 // ---- life cycle ----
 
 void VELDO_PanelLayer::onEnter() {

@@ -5,6 +5,7 @@
 
 #include "Types.h"
 
+#include <string>
 #include <type_traits>
 
 namespace engine {
@@ -82,6 +83,8 @@ public:
 
 protected:
     VELDO_PanelLayer() = default;
+    /// A picture for the panel's content; null, with a warning naming `owner`, when it is missing or empty.
+    [[nodiscard]] static engine::Sprite* loadPicture(const std::string& file, const char* owner);
 
     engine::Node* m_panelNode = nullptr;   // a child of the panel (it holds it), set by the subclass
 

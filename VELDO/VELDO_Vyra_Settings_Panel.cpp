@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr const char* kOwner = "VELDO_Vyra_Settings_Panel";
+
 constexpr const char* kBackground = "settingsvyra_background_portrait.jpg";
 constexpr const char* kCrown = "settingsvyra_corona.png";
 constexpr const char* kLogo = "settingsvyra_logo.png";
@@ -58,15 +60,6 @@ constexpr float kQuestionArrowHeight = 0.75f;
 constexpr float kColumnShare[] = {0.75f, 0.63f, 0.57f, 0.5f};
 // A row whose picture is missing keeps this share of the page height, so the rest still lays out.
 constexpr float kFallbackRowShare = 0.15f;
-
-engine::Sprite* loadSprite(const std::string& file) {
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (!sprite || sprite->getContentSize().width <= 0.f || sprite->getContentSize().height <= 0.f) {
-        engine::logWarning("VELDO_Vyra_Settings_Panel: no picture " + file + ", left out");
-        return nullptr;
-    }
-    return sprite;
-}
 
 // Scales `node` uniformly to `width`; its scaled size.
 engine::Size fitWidth(engine::Node* node, float width) {
@@ -114,7 +107,7 @@ bool VELDO_Vyra_Settings_Panel::init() {
 void VELDO_Vyra_Settings_Panel::createAllMenu() {
     const engine::Size& size = m_panelNode->getContentSize();
     float backgroundScaleY = 1.f;
-    if (engine::Sprite* background = loadSprite(kBackground)) {
+    if (engine::Sprite* background = loadPicture(kBackground, kOwner)) {
         const engine::Size& picture = background->getContentSize();
         background->setScale(size.width / picture.width, size.height / picture.height);
         background->setPosition(size.width * 0.5f, size.height * 0.5f);
@@ -242,7 +235,7 @@ void VELDO_Vyra_Settings_Panel::addRowAction(engine::Node* row, const engine::Re
 }
 
 float VELDO_Vyra_Settings_Panel::addDivider(engine::Node* row, const char* file) const {
-    engine::Sprite* line = loadSprite(file);
+    engine::Sprite* line = loadPicture(file, kOwner);
     if (!line) return 0.f;
     const engine::Size size = fitWidth(line, m_pageWidth * kDividerShare);
     line->setAnchorPoint({0.5f, 0.f});
@@ -252,7 +245,7 @@ float VELDO_Vyra_Settings_Panel::addDivider(engine::Node* row, const char* file)
 }
 
 void VELDO_Vyra_Settings_Panel::addArrow(engine::Node* row, const char* file, float percent, float heightShare) const {
-    engine::Sprite* arrow = loadSprite(file);
+    engine::Sprite* arrow = loadPicture(file, kOwner);
     if (!arrow) return;
     fitWidth(arrow, percentOfRow(percent));
     arrow->setAnchorPoint({1.f, 0.5f});
@@ -290,18 +283,18 @@ engine::Node* VELDO_Vyra_Settings_Panel::createPanelStart() {
     engine::Node* row = createRow("start");
     if (!row) return nullptr;
     engine::Size cloudSize = row->getContentSize();
-    if (engine::Sprite* cloud = loadSprite(std::string(kCloudStem) + m_layoutSuffix + ".png")) {
+    if (engine::Sprite* cloud = loadPicture(std::string(kCloudStem) + m_layoutSuffix + ".png", kOwner)) {
         cloudSize = fitWidth(cloud, m_pageWidth);
         cloud->setAnchorPoint({0.5f, 0.f});
         cloud->setPosition(m_pageWidth * 0.5f, 0.f);
         row->addChild(cloud);
     }
     row->setContentSize(cloudSize);
-    if (engine::Sprite* crown = loadSprite(kCrown)) {
+    if (engine::Sprite* crown = loadPicture(kCrown, kOwner)) {
         const engine::Size crownSize = fitWidth(crown, percentOfRow(m_layout.crownPercent));
         crown->setPosition(cloudSize.width * 0.5f, m_layout.crownHeightOnCloud * cloudSize.height);
         row->addChild(crown);
-        if (engine::Sprite* logo = loadSprite(kLogo)) {
+        if (engine::Sprite* logo = loadPicture(kLogo, kOwner)) {
             logo->setScale(crown->getScaleX());
             logo->setPosition(crown->getPositionX(), crown->getPositionY() - kLogoBelowCrown * crownSize.height);
             row->addChild(logo);
@@ -339,7 +332,7 @@ engine::Node* VELDO_Vyra_Settings_Panel::createPanelVoto() {
 engine::Node* VELDO_Vyra_Settings_Panel::createPanelEnd() {
     engine::Node* row = createRow("end");
     if (!row) return nullptr;
-    if (engine::Sprite* panda = loadSprite(std::string(kPandaStem) + m_layoutSuffix + ".png")) {
+    if (engine::Sprite* panda = loadPicture(std::string(kPandaStem) + m_layoutSuffix + ".png", kOwner)) {
         row->setContentSize(fitWidth(panda, m_pageWidth));
         panda->setAnchorPoint({0.5f, 0.f});
         panda->setPosition(m_pageWidth * 0.5f, 0.f);
@@ -355,7 +348,7 @@ engine::Node* VELDO_Vyra_Settings_Panel::createPanelHelpStart() {
     if (!row) return nullptr;
     float x = m_marginX;
     float height = 0.f;
-    engine::Sprite* arrow = loadSprite(kBackArrow);
+    engine::Sprite* arrow = loadPicture(kBackArrow, kOwner);
     if (arrow) {
         const engine::Size size = fitWidth(arrow, percentOfRow(m_layout.backArrowPercent));
         arrow->setAnchorPoint({0.f, 0.5f});
@@ -407,7 +400,7 @@ engine::Node* VELDO_Vyra_Settings_Panel::createPanelHelpEnd() {
         // re-cased as button labels are).
         const engine::Size& own = button->getContentSize();
         float textX = own.height * 0.2f;
-        if (engine::Sprite* icon = loadSprite(kMailIcon)) {
+        if (engine::Sprite* icon = loadPicture(kMailIcon, kOwner)) {
             icon->setScale(own.height * 0.6f / icon->getContentSize().height);
             icon->setAnchorPoint({0.f, 0.5f});
             icon->setPosition(textX, own.height * 0.5f);
@@ -441,7 +434,7 @@ engine::Node* VELDO_Vyra_Settings_Panel::createPanelHelpDetailStart() {
     if (!row) return nullptr;
     m_questionRow = row;
     row->setContentSize({m_pageWidth, m_pageHeight - 2.f * m_marginY});
-    if (engine::Sprite* arrow = loadSprite(kBackArrow)) {
+    if (engine::Sprite* arrow = loadPicture(kBackArrow, kOwner)) {
         fitWidth(arrow, percentOfRow(m_layout.backArrowPercent));
         arrow->setAnchorPoint({0.f, 1.f});
         row->addChild(arrow);
@@ -530,7 +523,7 @@ engine::Node* VELDO_Vyra_Settings_Panel::createPanelGameSettingsStart() {
     const float headerY = y;
     float x = m_marginX;
     float headerHeight = 0.f;
-    if (engine::Sprite* arrow = loadSprite(kBackArrow)) {
+    if (engine::Sprite* arrow = loadPicture(kBackArrow, kOwner)) {
         const engine::Size size = fitWidth(arrow, percentOfRow(m_layout.backArrowPercent));
         arrow->setAnchorPoint(engine::Vec2::ZERO);
         arrow->setPosition(x, headerY);

@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr const char* kOwner = "VELDO_Vyra_Store_Panel";
+
 constexpr const char* kLandscapeBackground = "StoreVyra_background_landscape.jpg";
 constexpr const char* kPortraitBackground = "StoreVyra_background_portrait.png";
 constexpr const char* kLogo = "StoreVyra_logo.png";
@@ -33,15 +35,6 @@ constexpr const char* kIconPrefix = "StoreVyra_icona_";
 constexpr float kGapShare = 0.02f;       // of the background's height, between blocks
 constexpr float kLeftShare = 0.02f;      // of its width, the left margin
 constexpr float kSpacingShare = 0.02f;   // of the screen's width, between tiles
-
-engine::Sprite* loadSprite(const std::string& file) {
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (!sprite || sprite->getContentSize().width <= 0.f || sprite->getContentSize().height <= 0.f) {
-        engine::logWarning("VELDO_Vyra_Store_Panel: no picture " + file + ", left out");
-        return nullptr;
-    }
-    return sprite;
-}
 
 } // namespace
 
@@ -90,7 +83,7 @@ bool VELDO_Vyra_Store_Panel::init() {
     // The background is the sliding content, cropped to the screen's shape and scaled to cover it.
     const engine::Size screen = getScreenSize();
     const bool landscape = screen.width > screen.height;
-    engine::Sprite* background = loadSprite(landscape ? kLandscapeBackground : kPortraitBackground);
+    engine::Sprite* background = loadPicture(landscape ? kLandscapeBackground : kPortraitBackground, kOwner);
     if (!background) return false;
     const engine::Size picture = background->getContentSize();
     const float sw = screen.width;
@@ -123,7 +116,7 @@ bool VELDO_Vyra_Store_Panel::init() {
     }
 
     float logoHeight = 0.f;
-    m_logo = loadSprite(kLogo);
+    m_logo = loadPicture(kLogo, kOwner);
     if (m_logo) {
         const engine::Size& size = m_logo->getContentSize();
         m_logo->setAnchorPoint({0.5f, 0.f});
@@ -190,7 +183,7 @@ void VELDO_Vyra_Store_Panel::addBadges(VELDO_ScrollTouchObject* tile, int rank, 
     const engine::Size& t = tile->getContentSize();
     if (ranking) {
         // Ranks beyond the pictures shipped simply show no badge.
-        if (engine::Sprite* badge = loadSprite(kRankPrefix + std::to_string(rank) + ".png")) {
+        if (engine::Sprite* badge = loadPicture(kRankPrefix + std::to_string(rank) + ".png", kOwner)) {
             badge->setScale(t.height / badge->getContentSize().height * 0.35f);
             badge->setAnchorPoint(engine::Vec2::ZERO);
             badge->setPosition(t.width * -0.2f, t.height * 0.03f);
@@ -198,14 +191,14 @@ void VELDO_Vyra_Store_Panel::addBadges(VELDO_ScrollTouchObject* tile, int rank, 
         }
     }
     if (top) {
-        if (engine::Sprite* badge = loadSprite(kBadgeTop)) {
+        if (engine::Sprite* badge = loadPicture(kBadgeTop, kOwner)) {
             badge->setScale(t.width / badge->getContentSize().width * 0.3f);
             badge->setPosition(t.width * 0.2f, t.height * 0.93f);
             tile->addChild(badge);
         }
     }
     if (fresh) {
-        if (engine::Sprite* badge = loadSprite(kBadgeNew)) {
+        if (engine::Sprite* badge = loadPicture(kBadgeNew, kOwner)) {
             badge->setScale(t.width / badge->getContentSize().width * 0.6f);
             badge->setPosition(t.width * 0.5f, t.height * 0.1f);
             tile->addChild(badge);
@@ -272,7 +265,7 @@ float VELDO_Vyra_Store_Panel::addSection(const StoreVyraSection& section, float 
                 engine::logWarning("VELDO_Vyra_Store_Panel: section icon name reduced to " + icon);
             }
             if (!icon.empty()) {
-                if (engine::Sprite* picture = loadSprite(kIconPrefix + icon + ".png")) {
+                if (engine::Sprite* picture = loadPicture(kIconPrefix + icon + ".png", kOwner)) {
                     picture->setAnchorPoint(engine::Vec2::ZERO);
                     picture->setPosition(m_left, h);
                     picture->setScale(heading->getContentSize().height / picture->getContentSize().height * 1.3f);
