@@ -199,4 +199,30 @@ TEST_F(PupazzoneveObjectTest, BreathsLongerThanTheHopRhythmDoNotPileUp) {
     EXPECT_EQ(most, 1) << "one breath waits at most";
 }
 
+TEST_F(PupazzoneveObjectTest, BreathsMixHalfASecondBothWays) {
+    struct Row {
+        int breathDraw;   // odd: the second breath
+        const char* from;
+        const char* to;
+    };
+    const Row rows[] = {{1, "snowy_breath", "snowy_breath2"}, {0, "snowy_breath2", "snowy_breath"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.to);
+        scriptRand({randForUnit(0.25), row.breathDraw});
+        m_toy->jumpAround(0.f);
+        const spine::TrackEntry* body = nullptr;
+        for (int frame = 0; frame < 4 * 60; ++frame) {
+            step();
+            body = m_toy->getSkeleton()->getCurrent(PupazzoneveObject::kBodyTrack);
+            if (body && body->getAnimation().getName() == row.to) break;
+        }
+        ASSERT_NE(body, nullptr);
+        ASSERT_EQ(body->getAnimation().getName(), row.to);
+        EXPECT_FLOAT_EQ(body->getMixDuration(), PupazzoneveObject::kBreathMixSeconds);
+        ASSERT_NE(body->getMixingFrom(), nullptr);
+        EXPECT_EQ(body->getMixingFrom()->getAnimation().getName(), row.from);
+        advance(kHopSeconds);
+    }
+}
+
 } // namespace
