@@ -7,6 +7,7 @@
 #include "VELDO_BuildSettings.h"
 #include "VELDO_Bridge.h"
 #include "VELDO_GameManager.h"
+#include "VELDO_InfoLayer.h"
 #include "VELDO_LocalizedString.h"
 #include "VELDO_Network.h"
 #include "VELDO_PopupManager.h"
@@ -352,6 +353,7 @@ engine::Node* VELDO_PageLayer::createPromoBox(const std::string& path, int sizeV
 }
 
 engine::Node* VELDO_PageLayer::createInfoLayer() {
-    engine::logWarning("VELDO_PageLayer: no info layer is available");
-    return nullptr;
+    VELDO_InfoLayer* layer = VELDO_InfoLayer::create();
+    if (!layer) engine::logError("VELDO_PageLayer: the info layer could not be made");
+    return layer;
 }

@@ -105,7 +105,7 @@ protected:
     [[nodiscard]] virtual engine::Node* createVotePopup(const std::string& text, const std::string& image, int sizeValue);
     /// The promotion box showing the picture at `path`; null when it cannot be made.
     [[nodiscard]] virtual engine::Node* createPromoBox(const std::string& path, int sizeValue);
-    /// The parents' info layer; null when it cannot be made (none in the base).
+    /// The parents' info layer (`VELDO_InfoLayer`); null when it cannot be made.
     [[nodiscard]] virtual engine::Node* createInfoLayer();
 
     bool m_actionEventOnInit = true;

@@ -10,6 +10,7 @@
 #include "VELDO_LocalizedString.h"
 #include "VELDO_MessageBox.h"
 #include "VELDO_Network.h"
+#include "VELDO_ParentsSettings.h"
 #include "VELDO_SettingsKeys.h"
 #include "VELDO_TouchObject.h"
 
@@ -607,37 +608,15 @@ void VELDO_Vyra_Settings_Panel::onBtnVoteClick(engine::Ref*) {
         showMessageBox(VELDO_LocalizedString("noconnessione"), static_cast<int>(kNoConnectionSeconds));
         return;
     }
-    VELDO_Bridge::sharedBridge()->openReviewsPage();
-    engine::UserDefault& store = engine::UserDefault::getInstance();
-    store.setIntegerForKey(VELDO_SettingsKeys::MINUTES_NEXT_POPUP_VOTE, engine::Clock::minutesSinceEpoch() + kMinutesToNextVote);
-    store.setBoolForKey(VELDO_SettingsKeys::ISVOTED, true);
-    store.flush();
-    VELDO_Bridge::sharedBridge()->trackEvent("Vote", "StoreVyra_Settings", "Vote Click", 0);
+    VELDO_ParentsSettings::openReviews("StoreVyra_Settings");
 }
 
 void VELDO_Vyra_Settings_Panel::switchEffettiSonoriChanged(engine::Ref* sender) {
-    auto* box = dynamic_cast<VELDO_CheckBox*>(sender);
-    if (!box) return;
-    // Before the press: a switch that showed "on" now disables the effects.
-    engine::UserDefault& store = engine::UserDefault::getInstance();
-    store.setBoolForKey(VELDO_SettingsKeys::SFX_DISABLED, box->getChecked());
-    store.flush();
+    VELDO_ParentsSettings::soundEffectsSwitchPressed(sender);
 }
 
 void VELDO_Vyra_Settings_Panel::switchMusicaChanged(engine::Ref* sender) {
-    auto* box = dynamic_cast<VELDO_CheckBox*>(sender);
-    if (!box) return;
-    const bool wasOn = box->getChecked();
-    VELDO_AudioEngine* sound = VELDO_AudioEngine::sharedInstance();
-    if (wasOn) {
-        sound->stopBackgroundMusic();
-    } else {
-        sound->playBackgroundMusic(kMusicFile, true);
-        sound->setBackgroundMusicVolume(kMusicVolume);
-    }
-    engine::UserDefault& store = engine::UserDefault::getInstance();
-    store.setBoolForKey(VELDO_SettingsKeys::MUSIC_DISABLED, wasOn);
-    store.flush();
+    VELDO_ParentsSettings::musicSwitchPressed(sender);
 }
 
 void VELDO_Vyra_Settings_Panel::onBtnResetMapClick(engine::Ref*) {
@@ -654,12 +633,7 @@ void VELDO_Vyra_Settings_Panel::onBtnResetMapClick(engine::Ref*) {
 }
 
 void VELDO_Vyra_Settings_Panel::messageBox_ResetMap_result(engine::Ref*) {
-    if (VELDO_Bridge::sharedBridge()->existFile(kMapFile)) {
-        const engine::FileUtils& files = engine::FileUtils::getInstance();
-        if (!files.removeFile(files.getWritablePath() + kMapFile)) {
-            engine::logWarning(std::string("VELDO_Vyra_Settings_Panel: could not delete ") + kMapFile);
-        }
-    }
+    VELDO_ParentsSettings::deleteMapFile();
     m_resetMapSelector.call(this);
 }
 

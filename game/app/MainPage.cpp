@@ -13,6 +13,7 @@
 #include "VELDO_Bridge.h"
 #include "VELDO_Button.h"
 #include "VELDO_FactoryAnimation.h"
+#include "VELDO_InfoLayer.h"
 #include "VELDO_KidsControlButton2.h"
 #include "VELDO_LocalizedString.h"
 #include "VELDO_MessageBox.h"
@@ -598,7 +599,9 @@ void MainPage::infoButtonClick(engine::Ref*) {
         return;
     }
     showInfoLayer();
-    // The info layer, when it exists, receives `onMoreGamesSettingsChanged` as its more-games callback.
+    if (auto* info = dynamic_cast<VELDO_InfoLayer*>(getChildByTag(kInfoLayerTag))) {
+        info->setSelectorMoreGamesChanged(this, &MainPage::onMoreGamesSettingsChanged);
+    }
 }
 
 void MainPage::openSettingsPanel(engine::Ref*) {

@@ -1,5 +1,7 @@
 #include "VELDO_PageLayer.h"
 
+#include "VELDO_InfoLayer.h"
+
 #include "PageTestSupport.h"
 
 #include "VELDO_AdvManager.h"
@@ -396,12 +398,15 @@ TEST_F(VELDO_PageLayerTest, PromotionBannerShowsOnlyWhenItsRulesAllow) {
     EXPECT_FALSE(page->showPopupPromoBanner());
 }
 
-TEST_F(VELDO_PageLayerTest, SiteAndInfoLayerNeedTheirSettingAndClass) {
+TEST_F(VELDO_PageLayerTest, SiteNeedsItsSettingAndTheInfoLayerComesAtItsTagAndZ) {
     TestPage* page = startPage(false);
     ASSERT_NE(page, nullptr);
     page->openOrvendiAppSite();   // no address set: nothing opened
-    page->showInfoLayer();        // no info layer can be made: nothing added
-    EXPECT_EQ(page->getChildByTag(VELDO_PageLayer::kInfoLayerTag), nullptr);
+    page->showInfoLayer();
+    engine::Node* info = page->getChildByTag(VELDO_PageLayer::kInfoLayerTag);
+    ASSERT_NE(dynamic_cast<VELDO_InfoLayer*>(info), nullptr);
+    EXPECT_EQ(info->getLocalZOrder(), VELDO_PageLayer::kInfoLayerZOrder);
+    info->removeFromParent();
     VELDO_PageLayer::setMakerSiteUrl("https://example.invalid/site");
     page->openOrvendiAppSite();
     VELDO_PageLayer::setMakerSiteUrl("");

@@ -24,10 +24,13 @@
 #include "VELDO_KidsControlPopUp.h"
 #include "VELDO_MessageBox.h"
 #include "VELDO_SettingsKeys.h"
+#include "VELDO_BuildSettings.h"
+#include "VELDO_InfoLayer.h"
 #include "VELDO_Vyra_Settings_Panel.h"
 #include "VELDO_Vyra_Store_Panel.h"
 
 #include "Scene.h"
+#include "ScrollView.h"
 #include "UserDefault.h"
 #include "VELDO_Bridge.h"
 #include "Sprite.h"
@@ -46,6 +49,28 @@ namespace {
 
 class MainPageTest : public test::AppFixture {
 protected:
+    static engine::Vec2 centreOf(engine::Node* node) {
+        const engine::Size& size = node->getContentSize();
+        return node->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f});
+    }
+    /// Launches, waits for the choice with its buttons, taps the settings button and answers the
+    /// parental gate; false when something on the way is missing.
+    bool passSettingsGate() {
+        if (!launchToMainPage()) return false;
+        MainPage* p = page();
+        MainpageObject* kids = p->getKids();
+        if (!advanceUntil([kids] { return kids->getChoiceMode() && !kids->animationsRunning(); }, 10.f)) return false;
+        advance(1.f);   // the buttons' entry
+        const engine::Vec2 settings = centreOf(p->getSettingsButton());
+        tap(settings.x, settings.y);
+        auto* gate = dynamic_cast<VELDO_KidsControlPopUp*>(p->getChildByTag(VELDO_KidsControlPopUp::kTag));
+        if (!gate) return false;
+        EXPECT_EQ(p->getChildByTag(MainPage::kInfoLayerTag), nullptr);   // nothing before the answer
+        advance(1.1f);
+        const engine::Vec2 answer = centreOf(gate->getNumberButton(gate->getAnswer()));
+        tap(answer.x, answer.y);
+        return true;
+    }
     /// A main page built for the current window, in a scene of its own (not run).
     MainPage* buildPage() {
         engine::Scene* scene = GameManager::sharedInstance()->getScene(0, false);
@@ -179,23 +204,9 @@ TEST_F(MainPageTest, FromLaunchToACrackedEggAndAStartedToy) {
 // With the newer panels switched on, the settings button opens the settings and help panel once the
 // parental gate is passed and the device has turned; its switches act there.
 TEST_F(MainPageTest, SettingsButtonOpensTheSettingsPanelAfterTheGateAndTheTurn) {
-    ASSERT_TRUE(launchToMainPage());
     engine::UserDefault::getInstance().setBoolForKey(VELDO_SettingsKeys::ORVENDI_VYRA_UI_ENABLED, true);
+    ASSERT_TRUE(passSettingsGate());
     MainPage* p = page();
-    MainpageObject* kids = p->getKids();
-    ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode() && !kids->animationsRunning(); }, 10.f));
-    advance(1.f);   // the buttons' entry
-    auto centreOf = [](engine::Node* node) {
-        const engine::Size& size = node->getContentSize();
-        return node->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f});
-    };
-    const engine::Vec2 settings = centreOf(p->getSettingsButton());
-    tap(settings.x, settings.y);
-    auto* gate = dynamic_cast<VELDO_KidsControlPopUp*>(p->getChildByTag(VELDO_KidsControlPopUp::kTag));
-    ASSERT_NE(gate, nullptr);
-    advance(1.1f);
-    const engine::Vec2 answer = centreOf(gate->getNumberButton(gate->getAnswer()));
-    tap(answer.x, answer.y);
     auto panelOf = [p]() -> VELDO_Vyra_Settings_Panel* {
         for (engine::Node* child : p->getChildren()) {
             if (auto* panel = dynamic_cast<VELDO_Vyra_Settings_Panel*>(child)) return panel;
@@ -221,6 +232,35 @@ TEST_F(MainPageTest, SettingsButtonOpensTheSettingsPanelAfterTheGateAndTheTurn) 
     advance(1.f);
     EXPECT_EQ(panelOf(), nullptr);
     EXPECT_EQ(engine::Director::getInstance()->getWinSize(), (engine::Size{1280.f, 720.f}));
+}
+
+// By default the settings button opens the parents' info layer once the gate is passed; a second
+// press while it is open opens no second one, and Back closes it.
+TEST_F(MainPageTest, SettingsButtonOpensTheInfoLayerAfterTheGate) {
+    ASSERT_TRUE(passSettingsGate());
+    MainPage* p = page();
+    auto* info = dynamic_cast<VELDO_InfoLayer*>(p->getChildByTag(MainPage::kInfoLayerTag));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getLocalZOrder(), MainPage::kInfoLayerZOrder);
+    EXPECT_EQ(engine::Director::getInstance()->getWinSize(), (engine::Size{1280.f, 720.f}));   // no turn
+    const auto screens = host().bridge().getTrackedScreens();
+    EXPECT_EQ(screens.back(), "InfoLayer");
+    p->infoButtonClick(nullptr);   // already open: nothing more
+    int layers = 0;
+    for (engine::Node* child : p->getChildren()) layers += dynamic_cast<VELDO_InfoLayer*>(child) != nullptr;
+    EXPECT_EQ(layers, 1);
+    advance(1.5f);
+    // A link of the information cell, scrolled into view, opens the maker's page.
+    engine::ScrollView* list = info->getScrollView();
+    list->setContentOffset({0.f, 0.f});   // the bottom of the list
+    const engine::Vec2 instagram = centreOf(info->getCell("information")->getChildByName("instagram"));
+    tap(instagram.x, instagram.y);
+    const auto calls = host().bridge().getCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "openURL " + VELDO_BuildSettings::makerInstagramUrl());
+    back();
+    advance(1.f);
+    EXPECT_EQ(p->getChildByTag(MainPage::kInfoLayerTag), nullptr);
 }
 
 // A puzzle twin whose completion the test decides.
