@@ -74,6 +74,10 @@ std::string textOf(const pugi::xml_node& element) {
 // The XML reader's integer conversion of the element's text: 0 when missing or not a number.
 int32_t intOf(const pugi::xml_node& element) { return element.text().as_int(0); }
 
+// A list's version (its `check`): 64-bit, as servers stamp lists with dates such as 202412261200;
+// 0 when missing or not a number.
+int64_t versionOf(const pugi::xml_node& element) { return element.text().as_llong(0); }
+
 bool hasNoLink(const std::string& link) { return link.empty() || link == kNullLink; }
 
 // Reads a cached list from the writable directory; false (logged unless simply absent) otherwise.
@@ -374,7 +378,7 @@ void VELDO_AdvManager::onHttpRequestAdvCompleted(engine::HttpClient*, engine::Ht
         m_isLoadingAdvData = false;
         return;
     }
-    const int64_t version = intOf(document.child(kAdvRoot).child("check"));
+    const int64_t version = versionOf(document.child(kAdvRoot).child("check"));
     if (version > getListVersion(keys::DATACHECK_FILE_ADV) && writeCache(kAdvListFile, serialise(document))) {
         settings().setBoolForKey(keys::ADV_IMAGES_DOWNLOADED, false);
         setListVersion(keys::DATACHECK_FILE_ADV, version);
@@ -396,7 +400,7 @@ void VELDO_AdvManager::onHttpRequestBannerCompleted(engine::HttpClient*, engine:
         loadBannerList();
         return;
     }
-    const int64_t version = intOf(document.child(kBannerRoot).child("check"));
+    const int64_t version = versionOf(document.child(kBannerRoot).child("check"));
     if (version > getListVersion(keys::DATACHECK_FILE_BANNER) &&
         writeCache(kBannerListFile, serialise(document))) {
         setListVersion(keys::DATACHECK_FILE_BANNER, version);
@@ -413,7 +417,7 @@ void VELDO_AdvManager::onHttpRequestStoreCompleted(engine::HttpClient*, engine::
         m_isLoadingStoreData = false;
         return;
     }
-    const int64_t version = intOf(document.child(kStoreRoot).child("check"));
+    const int64_t version = versionOf(document.child(kStoreRoot).child("check"));
     if (version > getListVersion(keys::DATACHECK_FILE_STORE) &&
         writeCache(storeListFileName(), serialise(document))) {
         setListVersion(keys::DATACHECK_FILE_STORE, version);
