@@ -1,5 +1,7 @@
 #include "Atlas.h"
 
+#include <cstdint>
+
 #include "FileUtils.h"
 #include "Log.h"
 
@@ -160,12 +162,16 @@ std::shared_ptr<Atlas> Atlas::createFromText(const std::string& text, const std:
             r.originalWidth = r.width;
             r.originalHeight = r.height;
         }
-        // A turned region occupies height × width pixels of its page.
-        int w = r.degrees == 90 ? r.height : r.width, h = r.degrees == 90 ? r.width : r.height;
+        // A turned region occupies height × width pixels of its page, which must hold it (the sums in
+        // 64 bits, so huge numbers cannot wrap round into range).
+        const int w = r.degrees == 90 ? r.height : r.width, h = r.degrees == 90 ? r.width : r.height;
+        const int64_t right = static_cast<int64_t>(r.x) + w, top = static_cast<int64_t>(r.y) + h;
+        if (r.x < 0 || r.y < 0 || right > p.width || top > p.height)
+            return fail(0, "region " + r.name + " lies outside its page " + p.name);
         r.u = static_cast<float>(r.x) / static_cast<float>(p.width);
         r.v = static_cast<float>(r.y) / static_cast<float>(p.height);
-        r.u2 = static_cast<float>(r.x + w) / static_cast<float>(p.width);
-        r.v2 = static_cast<float>(r.y + h) / static_cast<float>(p.height);
+        r.u2 = static_cast<float>(right) / static_cast<float>(p.width);
+        r.v2 = static_cast<float>(top) / static_cast<float>(p.height);
     }
     if (atlas->m_pages.empty()) return fail(lineNumber, "no page");
     return atlas;

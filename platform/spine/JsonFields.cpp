@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 namespace spine {
+
+float JsonFields::toFloat(double value, const char* what) {
+    // A double beyond float's range has no float value (the conversion would be undefined).
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        fail(std::string("\"") + what + "\" holds a number out of range");
+    return static_cast<float>(value);
+}
 
 const Json::Value& JsonFields::member(const Json::Value& object, const char* key) {
     static const Json::Value null;
@@ -16,9 +24,7 @@ float JsonFields::number(const Json::Value& object, const char* key, float fallb
     const Json::Value& v = member(object, key);
     if (v.isNull()) return fallback;
     if (!v.isNumeric()) fail(std::string("\"") + key + "\" is not a number");
-    float f = v.asFloat();
-    if (!std::isfinite(f)) fail(std::string("\"") + key + "\" is not finite");
-    return f;
+    return toFloat(v.asDouble(), key);
 }
 
 int JsonFields::integer(const Json::Value& object, const char* key, int fallback) {
@@ -48,7 +54,7 @@ std::vector<float> JsonFields::floats(const Json::Value& list, const char* what)
     out.reserve(list.size());
     for (const Json::Value& v : list) {
         if (!v.isNumeric()) fail(std::string("\"") + what + "\" holds a non-number");
-        out.push_back(v.asFloat());
+        out.push_back(toFloat(v.asDouble(), what));
     }
     return out;
 }

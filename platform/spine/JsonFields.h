@@ -26,6 +26,8 @@ public:
     [[nodiscard]] static bool boolean(const Json::Value& object, const char* key, bool fallback);
     [[nodiscard]] static std::optional<std::string> text(const Json::Value& object, const char* key);
     [[nodiscard]] static std::vector<float> floats(const Json::Value& list, const char* what);
+    /// `value` as a float; Malformed when it is not finite or beyond float's range.
+    [[nodiscard]] static float toFloat(double value, const char* what);
     /// "RRGGBBAA" (or "RRGGBB" without alpha) as 0xRRGGBBAA (0x00RRGGBB).
     [[nodiscard]] static uint32_t hexColor(const std::string& hex, bool withAlpha);
 };

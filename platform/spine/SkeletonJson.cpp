@@ -100,6 +100,9 @@ struct Reader {
     void readVertices(const Json::Value& map, VertexAttachment& attachment, int vertexCount) {
         std::vector<float> v = floats(array(map, "vertices"), "vertices");
         if (vertexCount < 0) malformed("negative vertex count");
+        // Every vertex takes at least two values, so a count beyond half of them is a lie (and
+        // doubling it could overflow).
+        if (static_cast<std::size_t>(vertexCount) > v.size() / 2) malformed("vertex count " + std::to_string(vertexCount) + " exceeds its vertices");
         attachment.worldVerticesLength = vertexCount * 2;
         if (v.size() == static_cast<std::size_t>(vertexCount) * 2) {
             for (float& f : v) f *= scale;
@@ -110,14 +113,18 @@ struct Reader {
         std::size_t i = 0;
         for (int vertex = 0; vertex < vertexCount; ++vertex) {
             if (i >= v.size()) malformed("weighted vertices run short");
-            float countValue = v[i++];
-            int count = static_cast<int>(countValue);
-            if (count < 0 || static_cast<float>(count) != countValue || i + static_cast<std::size_t>(count) * 4 > v.size())
+            const float countValue = v[i++];
+            // Range first: a float beyond int's range has no int value.
+            if (!(countValue >= 0.f && countValue <= static_cast<float>(v.size())) || countValue != std::floor(countValue))
                 malformed("bad weighted vertex");
+            const int count = static_cast<int>(countValue);
+            if (i + static_cast<std::size_t>(count) * 4 > v.size()) malformed("bad weighted vertex");
             attachment.bones.push_back(count);
             for (int b = 0; b < count; ++b, i += 4) {
-                int bone = static_cast<int>(v[i]);
-                if (bone < 0 || static_cast<std::size_t>(bone) >= data.bones.size()) malformed("weight on a missing bone");
+                const float boneValue = v[i];
+                if (!(boneValue >= 0.f && boneValue < static_cast<float>(data.bones.size())) || boneValue != std::floor(boneValue))
+                    malformed("weight on a missing bone");
+                const int bone = static_cast<int>(boneValue);
                 attachment.bones.push_back(bone);
                 attachment.vertices.push_back(v[i + 1] * scale);
                 attachment.vertices.push_back(v[i + 2] * scale);

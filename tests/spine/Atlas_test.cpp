@@ -74,11 +74,17 @@ TEST(Atlas, MalformedOrMissingGivesNoneWithAReason) {
         "page.png\nsize: 64,64\nregion\n  xy: 1\n",
         "page.png\nsize: 64,64\nregion\n  rotate: 45\n",
         "  xy: 1, 2\n",
+        // x + width would wrap round a 32-bit int; a region past its page's edge or before its corner.
+        "page.png\nsize: 64,64\nregion\n  xy: 2147483647, 0\n  size: 2147483647, 1\n",
+        "page.png\nsize: 64,64\nregion\n  xy: 60, 0\n  size: 8, 8\n",
+        "page.png\nsize: 64,64\nregion\n  xy: -4, 0\n  size: 8, 8\n",
     };
     for (const char* text : cases) {
         test::LogCapture log;
         EXPECT_EQ(spine::Atlas::createFromText(text, "", "bad.atlas"), nullptr) << text;
         EXPECT_EQ(log.warnings(), 1) << text;
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines().front().second.find("bad.atlas"), std::string::npos) << "the error names the file";
     }
     test::LogCapture log;
     EXPECT_EQ(spine::Atlas::createFromFile("/nonexistent/none.atlas"), nullptr);

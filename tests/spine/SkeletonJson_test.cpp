@@ -69,6 +69,36 @@ TEST(SkeletonJson, MalformedInputGivesNoneWithAReason) {
         {"colliding draw order",
          R"({"bones": [{"name": "root"}], "slots": [{"name": "a", "bone": "root"}, {"name": "b", "bone": "root"}],
              "animations": {"x": {"drawOrder": [{"time": 0, "offsets": [{"slot": "a", "offset": 1}, {"slot": "b", "offset": 0}]}]}}})"},
+        {"weighted bone count beyond int",
+         R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+             "skins": [{"name": "default", "attachments": {"s": {"a": {"type": "boundingbox", "vertexCount": 1,
+             "vertices": [1e10, 0, 5, 5, 1]}}}}]})"},
+        {"weighted bone index beyond int",
+         R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+             "skins": [{"name": "default", "attachments": {"s": {"a": {"type": "boundingbox", "vertexCount": 1,
+             "vertices": [1, 3e9, 5, 5, 1]}}}}]})"},
+        {"a number beyond float",
+         R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+             "skins": [{"name": "default", "attachments": {"s": {"a": {"type": "boundingbox", "vertexCount": 1,
+             "vertices": [1e300, 0]}}}}]})"},
+        {"vertex count that doubles past int",
+         R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+             "skins": [{"name": "default", "attachments": {"s": {"a": {"type": "boundingbox", "vertexCount": 2147483647,
+             "vertices": [0, 0]}}}}]})"},
+        {"IK on a missing bone",
+         R"({"bones": [{"name": "root"}], "ik": [{"name": "k", "bones": ["x"], "target": "root"}]})"},
+        {"IK on three bones",
+         R"({"bones": [{"name": "root"}, {"name": "a", "parent": "root"}, {"name": "b", "parent": "a"}],
+             "ik": [{"name": "k", "bones": ["root", "a", "b"], "target": "root"}]})"},
+        {"path constraint on a missing slot",
+         R"({"bones": [{"name": "root"}], "path": [{"name": "p", "bones": ["root"], "target": "rail"}]})"},
+        {"linked mesh without its parent",
+         R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+             "skins": [{"name": "default", "attachments": {"s": {"a": {"type": "linkedmesh", "parent": "none"}}}}]})"},
+        {"deform keys past the vertices",
+         R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+             "skins": [{"name": "default", "attachments": {"s": {"a": {"type": "boundingbox", "vertexCount": 1, "vertices": [0, 0]}}}}],
+             "animations": {"x": {"deform": {"default": {"s": {"a": [{"time": 0, "offset": 1, "vertices": [1, 2]}]}}}}}})"},
         {"another version", R"({"skeleton": {"spine": "4.0.1"}, "bones": [{"name": "root"}]})"},
         {"an older version", R"({"skeleton": {"spine": "3.7.94"}, "bones": [{"name": "root"}]})"},
         {"a version that only starts like ours", R"({"skeleton": {"spine": "3.80"}, "bones": [{"name": "root"}]})"},
@@ -81,6 +111,8 @@ TEST(SkeletonJson, MalformedInputGivesNoneWithAReason) {
         EXPECT_EQ(json.readSkeletonData(c.text, "bad.json"), nullptr) << c.what;
         EXPECT_FALSE(json.getError().empty()) << c.what;
         EXPECT_EQ(log.warnings(), 1) << c.what;
+        ASSERT_FALSE(log.lines().empty()) << c.what;
+        EXPECT_NE(log.lines().front().second.find("bad.json"), std::string::npos) << c.what << ": the error names the file";
     }
     test::LogCapture log;
     spine::SkeletonJson json(nullptr);
