@@ -2,9 +2,11 @@
 
 #include "VELDO_BuildSettings.h"
 #include "VELDO_SafeFileName.h"
+#include "VELDO_SettingsKeys.h"
 
 #include "FileUtils.h"
 #include "Log.h"
+#include "UserDefault.h"
 
 #include <pugixml.hpp>
 
@@ -47,6 +49,20 @@ bool canShow(const Item& item) {
 }
 
 } // namespace
+
+std::string VELDO_Store_Config::picturePath(const std::string& imageUrl, bool packagedPictures) {
+    if (packagedPictures) return imageUrl;
+    const std::string fileName = VELDO_SafeFileName::forUrl(imageUrl);
+    if (fileName.empty()) return {};
+    return VELDO_SafeFileName::pathIn(engine::FileUtils::getInstance().getWritablePath(), fileName);
+}
+
+void VELDO_Store_Config::pictureMissing(const char* who, const std::string& name) {
+    engine::logWarning(std::string(who) + ": no picture for " + name + ", left out");
+    engine::UserDefault& store = engine::UserDefault::getInstance();
+    store.setIntegerForKey(VELDO_SettingsKeys::DATACHECK_FILE_STORE, 0);
+    store.flush();
+}
 
 bool VELDO_Store_Config::deserialize(const char* path) {
     if (!path || !*path) return false;

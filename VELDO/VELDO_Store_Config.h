@@ -25,6 +25,13 @@ public:
     /// fills it. False, with the catalogue unchanged, when nothing can be read or it is not XML.
     [[nodiscard]] bool deserialize(const char* path);
 
+    /// Where the picture of an entry with this `dataImageUrl` is: the packaged file it names when
+    /// `packagedPictures`, else its safe file name in the download directory ("" when it has none).
+    [[nodiscard]] static std::string picturePath(const std::string& imageUrl, bool packagedPictures);
+    /// A picture of the shown catalogue could not be loaded (`who` names the viewer, `name` the
+    /// entry): logged, and the catalogue's version is reset so the next start downloads it again.
+    static void pictureMissing(const char* who, const std::string& name);
+
     [[nodiscard]] virtual std::string getDataCheck() const { return m_dataCheck; }
     virtual void setDataCheck(std::string value) { m_dataCheck = std::move(value); }
 

@@ -19,6 +19,7 @@
 #include "VELDO_MessageBox.h"
 #include "VELDO_PopupManager.h"
 #include "VELDO_SettingsKeys.h"
+#include "VELDO_Store_Panel.h"
 #include "VELDO_Vyra_Settings_Panel.h"
 #include "VELDO_Vyra_Store_Panel.h"
 
@@ -135,8 +136,9 @@ engine::Node* createStorePanel(bool vyra) {
         if (!panel) engine::logError("MainPage: the catalogue panel could not be made");
         return panel;
     }
-    engine::logWarning("MainPage: the classic catalogue panel is not built yet");
-    return nullptr;
+    VELDO_Store_Panel* panel = VELDO_Store_Panel::create();
+    if (!panel) engine::logError("MainPage: the classic catalogue panel could not be made");
+    return panel;
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include "VELDO_BuildSettings.h"
 #include "VELDO_InfoLayer.h"
 #include "VELDO_Vyra_Settings_Panel.h"
+#include "VELDO_Store_GridScrollViewLayer.h"
+#include "VELDO_Store_Panel.h"
 #include "VELDO_Vyra_Store_Panel.h"
 
 #include "Scene.h"
@@ -77,6 +79,17 @@ protected:
         if (!scene) return nullptr;
         m_scene = scene;
         return dynamic_cast<MainPage*>(scene->getChildren().at(0));
+    }
+    /// Waits for the kids' choice, then taps the promotion button.
+    void tapPromoButton(MainPage* p) {
+        MainpageObject* kids = p->getKids();
+        ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode() && !kids->animationsRunning(); }, 10.f));
+        advance(1.f);
+        VELDO_Button* promo = p->getPromoButton();
+        ASSERT_NE(promo, nullptr);
+        const engine::Size& size = promo->getContentSize();
+        const engine::Vec2 at = promo->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f});
+        tap(at.x, at.y);
     }
     /// Every row of the table makes the test toy.
     static void installTestToys(int* made = nullptr, int* started = nullptr) {
@@ -621,14 +634,7 @@ TEST_F(MainPageTest, PromotionButtonOpensTheAppCatalogue) {
     ASSERT_TRUE(launchToMainPage());
     engine::UserDefault::getInstance().setBoolForKey(VELDO_SettingsKeys::ORVENDI_VYRA_UI_ENABLED, true);
     MainPage* p = page();
-    MainpageObject* kids = p->getKids();
-    ASSERT_TRUE(advanceUntil([kids] { return kids->getChoiceMode() && !kids->animationsRunning(); }, 10.f));
-    advance(1.f);
-    VELDO_Button* promo = p->getPromoButton();
-    ASSERT_NE(promo, nullptr);
-    const engine::Size& size = promo->getContentSize();
-    const engine::Vec2 at = promo->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f});
-    tap(at.x, at.y);
+    ASSERT_NO_FATAL_FAILURE(tapPromoButton(p));
     auto* panel = dynamic_cast<VELDO_Vyra_Store_Panel*>(p->getChildByTag(VELDO_Vyra_Store_Panel::kTag));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getLocalZOrder(), 103);
@@ -668,6 +674,24 @@ TEST_F(MainPageTest, SnowmanComesOutOfAnEggHoppingAndThrows) {
     EXPECT_TRUE(advanceUntil([toy] { return toy->isJumping(); }, 2.5f)) << "started by the page";
     tap(100.f, 40.f);
     EXPECT_TRUE(toy->isThrowing());
+}
+
+// By default (the newer panels off) the promotion button opens the classic store (offline: the
+// packaged catalogue, grid and carousel) and reports the click.
+TEST_F(MainPageTest, PromotionButtonOpensTheClassicStoreByDefault) {
+    ASSERT_TRUE(launchToMainPage());
+    MainPage* p = page();
+    ASSERT_NO_FATAL_FAILURE(tapPromoButton(p));
+    auto* panel = dynamic_cast<VELDO_Store_Panel*>(p->getChildByTag(VELDO_Store_Panel::kTag));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getLocalZOrder(), 103);
+    EXPECT_TRUE(panel->getDefaultCatalogue());
+    EXPECT_NE(panel->getLoop(), nullptr);
+    ASSERT_NE(panel->getGrid(), nullptr);
+    EXPECT_FALSE(panel->getGrid()->getImages().empty());
+    const auto events = host().bridge().getTrackedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (DesktopBridge::TrackedEvent{"Store", "MainPage", "Click", 0}));
 }
 
 } // namespace
