@@ -689,7 +689,8 @@ engine::RefPtr<engine::Image> VELDO_AdvManager::loadCurrentAdvPicture() {
     }
     engine::RefPtr<engine::Image> image(new engine::Image());
     image->release(); // the RefPtr holds the only reference
-    if (path.empty() || !image->initWithImageFile(path) || !image->isValid()) {
+    if (path.empty() || !image->initWithImageFile(path, VELDO_BuildSettings::remotePictureMaxPixels()) ||
+        !image->isValid()) {
         engine::logWarning("VELDO: promotion picture does not load; showing the placeholder");
         if (!image->initWithImageFile(kPlaceholderImage)) engine::logWarning("VELDO: placeholder picture missing");
         resetVersion(keys::DATACHECK_FILE_ADV);

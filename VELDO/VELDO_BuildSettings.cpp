@@ -47,6 +47,9 @@
 #ifndef PIMBORA_MAKER_SITE_HOST
 #error "PIMBORA_MAKER_SITE_HOST is set by the build"
 #endif
+#ifndef PIMBORA_REMOTE_PICTURE_MAX_PIXELS
+#error "PIMBORA_REMOTE_PICTURE_MAX_PIXELS is set by the build"
+#endif
 #ifndef PIMBORA_MAKER_NAME_AND_YEAR
 #error "PIMBORA_MAKER_NAME_AND_YEAR is set by the build"
 #endif
@@ -167,4 +170,8 @@ const std::string& VELDO_BuildSettings::makerSiteHost() {
 const std::string& VELDO_BuildSettings::makerNameAndYear() {
     static const std::string* value = new std::string(PIMBORA_MAKER_NAME_AND_YEAR);
     return *value;
+}
+
+std::size_t VELDO_BuildSettings::remotePictureMaxPixels() {
+    return static_cast<std::size_t>(PIMBORA_REMOTE_PICTURE_MAX_PIXELS);
 }

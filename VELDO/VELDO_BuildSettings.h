@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 /// Values the app must not carry built into its code, given by the build (CMake cache variables).
@@ -25,6 +26,11 @@ public:
     /// The six-digit code (PIMBORA_SIMPLIFIED_GATE_CODE) that the remote configuration's code must equal
     /// for a caller that allows it to get the simplified parental gate.
     [[nodiscard]] static int simplifiedGateCode();
+
+    /// The most pixels (width × height) a downloaded or cached picture may have
+    /// (PIMBORA_REMOTE_PICTURE_MAX_PIXELS, 4096 × 4096 by default); a larger one is refused from its
+    /// header, before it is decoded. Pass it to `engine::Image`'s capped loads.
+    [[nodiscard]] static std::size_t remotePictureMaxPixels();
 
     /// The maker's support e-mail address (PIMBORA_SUPPORT_EMAIL) shown on the help page's contact button.
     [[nodiscard]] static const std::string& supportEmail();

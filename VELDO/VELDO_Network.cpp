@@ -1,6 +1,7 @@
 #include "VELDO_Network.h"
 
 #include "VELDO_Bridge.h"
+#include "VELDO_BuildSettings.h"
 
 VELDO_Network* VELDO_Network::sharedInstance() {
     static VELDO_Network* instance = new VELDO_Network; // never destroyed: workers may be downloading at exit
@@ -30,7 +31,8 @@ engine::RefPtr<engine::Image> VELDO_Network::loadImageFromURL(const char* url) {
     image->release(); // the RefPtr holds the only reference
     if (const auto body = downloadToMemory(url)) {
         // Bytes that do not decode leave the image empty, which callers test by its size.
-        (void)image->initWithImageData(reinterpret_cast<const std::uint8_t*>(body->data()), body->size());
+        (void)image->initWithImageData(reinterpret_cast<const std::uint8_t*>(body->data()), body->size(),
+                                       VELDO_BuildSettings::remotePictureMaxPixels());
     }
     return image;
 }

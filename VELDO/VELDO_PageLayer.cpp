@@ -327,7 +327,7 @@ bool VELDO_PageLayer::showPopupPromoBanner() {
     if (!VELDO_Bridge::sharedBridge()->existCacheFile(fileName.c_str())) return false;
     const std::string path = engine::FileUtils::getInstance().getWritablePath() + fileName;
     engine::Image image;
-    if (!image.initWithImageFile(path) || image.getWidth() < 1 || image.getHeight() < 1) {
+    if (!image.initWithImageFile(path, VELDO_BuildSettings::remotePictureMaxPixels()) || image.getWidth() < 1 || image.getHeight() < 1) {
         engine::logWarning("VELDO_PageLayer: the banner picture " + path + " does not load");
         return false;
     }

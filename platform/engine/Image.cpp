@@ -76,7 +76,9 @@ void Image::clear() {
     m_pixels.shrink_to_fit();
 }
 
-bool Image::initWithImageFile(const std::string& path) {
+bool Image::initWithImageFile(const std::string& path) { return initWithImageFile(path, 0); }
+
+bool Image::initWithImageFile(const std::string& path, std::size_t maxPixels) {
     clear();
     std::string full = FileUtils::getInstance().fullPathForFilename(path);
     if (full.empty()) {
@@ -88,27 +90,48 @@ bool Image::initWithImageFile(const std::string& path) {
         logWarning("IMAGE: file empty or unreadable: " + path);
         return false;
     }
-    if (!initWithImageData(bytes.data(), bytes.size())) {
+    if (!initWithImageData(bytes.data(), bytes.size(), maxPixels)) {
         logWarning("IMAGE: cannot decode " + path);
         return false;
     }
     return true;
 }
 
-bool Image::initWithImageData(const uint8_t* data, std::size_t length) {
+bool Image::initWithImageData(const uint8_t* data, std::size_t length) { return initWithImageData(data, length, 0); }
+
+bool Image::initWithImageData(const uint8_t* data, std::size_t length, std::size_t maxPixels) {
     clear();
     if (!data || length == 0) return false;
+    if (maxPixels > 0) {
+        int width = 0;
+        int height = 0;
+        if (readSize(data, length, width, height) &&
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maxPixels) {
+            logWarning("IMAGE: picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels is above the limit of " + std::to_string(maxPixels) + " pixels; refused");
+            return false;
+        }
+    }
     bool ok = false;
     if (isPng(data, length)) {
-        ok = decodePng(data, length);
+        ok = decodePng(data, length, false);
     } else if (isJpeg(data, length)) {
-        ok = decodeJpeg(data, length);
+        ok = decodeJpeg(data, length, false);
     }
     if (!ok) {
         clear();
         logWarning("IMAGE: bytes are not a decodable PNG or JPEG (" + std::to_string(length) + " bytes)");
     }
     return ok;
+}
+
+bool Image::readSize(const uint8_t* data, std::size_t length, int& width, int& height) {
+    Image probe;
+    const bool read = data && ((isPng(data, length) && probe.decodePng(data, length, true)) ||
+                               (isJpeg(data, length) && probe.decodeJpeg(data, length, true)));
+    width = read ? probe.m_width : 0;
+    height = read ? probe.m_height : 0;
+    return read;
 }
 
 bool Image::initWithRawData(const uint8_t* rgba, std::size_t length, int width, int height) {
@@ -124,7 +147,7 @@ bool Image::initWithRawData(const uint8_t* rgba, std::size_t length, int width, 
     return true;
 }
 
-bool Image::decodePng(const uint8_t* data, std::size_t length) {
+bool Image::decodePng(const uint8_t* data, std::size_t length, bool headerOnly) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -132,9 +155,11 @@ bool Image::decodePng(const uint8_t* data, std::size_t length) {
         png_image_free(&image);
         return false;
     }
-    if (!sizeAcceptable(image.width, image.height)) {
+    if (!sizeAcceptable(image.width, image.height) || headerOnly) {
         png_image_free(&image);
-        return false;
+        m_width = headerOnly ? static_cast<int>(image.width) : 0;
+        m_height = headerOnly ? static_cast<int>(image.height) : 0;
+        return headerOnly && sizeAcceptable(image.width, image.height);
     }
     image.format = PNG_FORMAT_RGBA;
     m_pixels.resize(PNG_IMAGE_SIZE(image));
@@ -147,7 +172,7 @@ bool Image::decodePng(const uint8_t* data, std::size_t length) {
     return true;
 }
 
-bool Image::decodeJpeg(const uint8_t* data, std::size_t length) {
+bool Image::decodeJpeg(const uint8_t* data, std::size_t length, bool headerOnly) {
     // NOTE: nothing with a destructor lives between setjmp and the calls that may jump back; the
     // decoder state is on the heap, owned by a pointer that is set before setjmp and never changed.
     auto state = std::make_unique<std::pair<jpeg_decompress_struct, JpegError>>();
@@ -165,6 +190,12 @@ bool Image::decodeJpeg(const uint8_t* data, std::size_t length) {
         info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
         return false;
+    }
+    if (headerOnly) {
+        m_width = static_cast<int>(info.image_width);
+        m_height = static_cast<int>(info.image_height);
+        jpeg_destroy_decompress(&info);
+        return true;
     }
     // libjpeg-turbo writes RGBA rows directly, grey and colour sources alike.
     info.out_color_space = JCS_EXT_RGBA;

@@ -22,6 +22,13 @@ public:
     [[nodiscard]] bool initWithImageFile(const std::string& path);
     /// Encoded PNG or JPEG bytes; false (and 0 × 0) when they do not decode.
     [[nodiscard]] bool initWithImageData(const uint8_t* data, std::size_t length);
+    /// The same, refusing (logged, 0 × 0) a picture whose header gives more than `maxPixels` pixels
+    /// before anything is allocated for its pixels: for pictures from outside (downloaded or cached).
+    [[nodiscard]] bool initWithImageFile(const std::string& path, std::size_t maxPixels);
+    [[nodiscard]] bool initWithImageData(const uint8_t* data, std::size_t length, std::size_t maxPixels);
+    /// Reads only the header of encoded PNG or JPEG bytes: their width and height, false when the
+    /// bytes are neither or the header does not read.
+    [[nodiscard]] static bool readSize(const uint8_t* data, std::size_t length, int& width, int& height);
     /// Raw RGBA8 pixels, rows from the top; false when the length does not match.
     [[nodiscard]] bool initWithRawData(const uint8_t* rgba, std::size_t length, int width, int height);
 
@@ -39,8 +46,9 @@ public:
 
 private:
     void clear();
-    [[nodiscard]] bool decodePng(const uint8_t* data, std::size_t length);
-    [[nodiscard]] bool decodeJpeg(const uint8_t* data, std::size_t length);
+    // With `headerOnly`, only the size is read (into the width and height) and no pixel is decoded.
+    [[nodiscard]] bool decodePng(const uint8_t* data, std::size_t length, bool headerOnly);
+    [[nodiscard]] bool decodeJpeg(const uint8_t* data, std::size_t length, bool headerOnly);
     [[nodiscard]] bool encodePng(std::vector<uint8_t>& out) const;
     [[nodiscard]] bool encodeJpeg(std::vector<uint8_t>& out) const;
 

@@ -8,6 +8,7 @@
 #include "VELDO_LocalizedString.h"
 #include "OdsFixture.h"
 #include "RemoteContentTest.h"
+#include "TestImages.h"
 #include "VELDO_SettingsKeys.h"
 #include "VELDO_UserDefault.h"
 #include "WritableDirectoryTest.h"
@@ -556,6 +557,19 @@ TEST_F(VELDO_AdvManagerPictures, ShowsThePlaceholderWhileLoadingOrIncomplete) {
     manager()->setListAdv({});
     VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_ADV, 7);
     EXPECT_FALSE(manager()->checkAdvImagesAndSetUDEF());
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_ADV), 0);
+}
+
+// A cached picture whose header claims 16384 x 4096 is refused before decoding: placeholder shown.
+TEST_F(VELDO_AdvManagerPictures, ACachedPictureAboveThePixelLimitShowsThePlaceholder) {
+    writeAll();
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_ADV, 7);
+    const auto png = engine::FileUtils::getInstance().getDataFromFile(writablePath() + "com.maker.a.png");
+    const auto bomb = test::pngClaimingSize(png, 16384, 4096);
+    writeWritable("com.maker.a.png", std::string(bomb.begin(), bomb.end()));
+    test::LogCapture log;
+    EXPECT_GT(shownWidth(), 4); // the placeholder, not the 2-pixel picture nor the claimed one
+    EXPECT_TRUE(log.contains("16384 x 4096 pixels is above the limit"));
     EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_ADV), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "OdsFixture.h"
 #include "RemoteContentTest.h"
+#include "TestImages.h"
 
 #include "HttpClient.h"
 #include "Image.h"
@@ -198,6 +199,21 @@ TEST_F(VELDO_AdvManagerServer, AnUnchangedPromotionListFetchesItsPicturesOnlyWhe
         EXPECT_EQ(savedWidth("com.maker.alpha.png"), downloaded ? 0 : 5);
         expectNoFlagSet();
     }
+}
+
+// A served picture whose header claims 16384 x 4096 (a few hundred bytes) is refused before decoding
+// and not saved; the other pictures are.
+TEST_F(VELDO_AdvManagerServer, ADownloadedPictureAboveThePixelLimitIsRefusedUnsaved) {
+    writePicture("seed.png", 2, 2);
+    const auto png = engine::FileUtils::getInstance().getDataFromFile(writablePath() + "seed.png");
+    const auto bomb = test::pngClaimingSize(png, 16384, 4096);
+    server().setFile("pics/alpha.png", std::string(bomb.begin(), bomb.end()));
+    test::LogCapture log;
+    launch();
+    EXPECT_TRUE(log.contains("16384 x 4096 pixels is above the limit"));
+    EXPECT_FALSE(writableExists("com.maker.alpha.png"));
+    EXPECT_EQ(savedWidth("com.maker.beta.jpg"), 6);
+    expectNoFlagSet();
 }
 
 // A catalogue picture already saved is neither fetched nor replaced.

@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 #include "LogCapture.h"
 #include "TemporaryDirectory.h"
+#include "TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,16 @@ protected:
 
     [[nodiscard]] std::vector<uint8_t> bytesOf(const std::string& path) const {
         return FileUtils::getInstance().getDataFromFile(path);
+    }
+
+    /// The sample pixels saved as "good.png" and "good.jpg" in the test's directory: their bytes.
+    [[nodiscard]] std::pair<std::vector<uint8_t>, std::vector<uint8_t>> encodedSamples() const {
+        const auto px = samplePixels();
+        Image source;
+        EXPECT_TRUE(source.initWithRawData(px.data(), px.size(), kW, kH));
+        EXPECT_TRUE(source.saveToFile(m_dir.path() + "good.png"));
+        EXPECT_TRUE(source.saveToFile(m_dir.path() + "good.jpg"));
+        return {bytesOf(m_dir.path() + "good.png"), bytesOf(m_dir.path() + "good.jpg")};
     }
 
     test::TemporaryDirectory m_dir;
@@ -102,13 +113,9 @@ TEST_F(ImageTest, PackagedNamesResolveThroughTheSearchPaths) {
 }
 
 TEST_F(ImageTest, UndecodableInputGivesAnEmptyImageAndAWarning) {
-    const auto px = samplePixels();
-    Image source;
-    ASSERT_TRUE(source.initWithRawData(px.data(), px.size(), kW, kH));
-    ASSERT_TRUE(source.saveToFile(m_dir.path() + "good.png"));
-    ASSERT_TRUE(source.saveToFile(m_dir.path() + "good.jpg"));
-    const auto png = bytesOf(m_dir.path() + "good.png");
-    const auto jpg = bytesOf(m_dir.path() + "good.jpg");
+    const auto samples = encodedSamples();
+    const std::vector<uint8_t>& png = samples.first;
+    const std::vector<uint8_t>& jpg = samples.second;
     std::vector<uint8_t> pngBadSize = png;
     pngBadSize[16] = 0x7F; // width field of the header chunk: 2 billion pixels, and a bad checksum
 
@@ -138,6 +145,54 @@ TEST_F(ImageTest, UndecodableInputGivesAnEmptyImageAndAWarning) {
     EXPECT_FALSE(reused.initWithImageData(nullptr, 0));
     EXPECT_FALSE(reused.initWithImageFile(m_dir.path() + "missing.png"));
     EXPECT_EQ(reused.getWidth(), 0);
+}
+
+// Pictures from outside are measured from their header and refused above a pixel limit before any
+// pixel is allocated or decoded.
+TEST_F(ImageTest, CappedLoadsRefuseFromTheHeaderPicturesAboveTheLimit) {
+    const auto samples = encodedSamples();
+    const std::vector<uint8_t>& png = samples.first;
+    const std::vector<uint8_t>& jpg = samples.second;
+    const auto bomb = test::pngClaimingSize(png, 16384, 4096); // a few hundred bytes claiming 256 MB
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::size_t limit;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"png at the limit", png, kW * kH, true},
+        {"png above the limit", png, kW * kH - 1, false},
+        {"jpeg at the limit", jpg, kW * kH, true},
+        {"jpeg above the limit", jpg, kW * kH - 1, false},
+        {"header claiming 16384 x 4096", bomb, std::size_t{4096} * 4096, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(Image::readSize(c.bytes.data(), c.bytes.size(), width, height));
+        EXPECT_EQ(width, c.bytes == bomb ? 16384 : kW);
+        EXPECT_EQ(height, c.bytes == bomb ? 4096 : kH);
+        test::LogCapture log;
+        Image img;
+        EXPECT_EQ(img.initWithImageData(c.bytes.data(), c.bytes.size(), c.limit), c.loads);
+        EXPECT_EQ(img.getWidth(), c.loads ? kW : 0);
+        EXPECT_EQ(log.contains("above the limit"), !c.loads);
+    }
+    // From a file too, and the header of junk does not read.
+    std::ofstream(m_dir.path() + "bomb.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bomb.data()), static_cast<std::streamsize>(bomb.size()));
+    test::LogCapture log;
+    Image fromFile;
+    EXPECT_FALSE(fromFile.initWithImageFile(m_dir.path() + "bomb.png", std::size_t{4096} * 4096));
+    EXPECT_TRUE(log.contains("16384 x 4096"));
+    int width = 1;
+    int height = 1;
+    const uint8_t junk[] = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_FALSE(Image::readSize(junk, sizeof junk, width, height));
+    EXPECT_EQ(width, 0);
 }
 
 TEST_F(ImageTest, SaveFailsForEmptyImagesUnknownFormatsAndUnwritablePlaces) {

@@ -24,6 +24,11 @@ public:
                                               [level](const auto& l) { return l.first == level; }));
     }
     [[nodiscard]] int warnings() const { return count(engine::LogLevel::Warning); }
+    /// True when some captured line holds `text`.
+    [[nodiscard]] bool contains(const std::string& text) const {
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const auto& line) { return line.second.find(text) != std::string::npos; });
+    }
     [[nodiscard]] const std::vector<std::pair<engine::LogLevel, std::string>>& lines() const { return m_lines; }
     void clear() { m_lines.clear(); }
 
