@@ -196,6 +196,7 @@ TEST_F(VELDO_InfoLayerTest, TheFieldOpensOnceAndBackClosesItThenTheLayer) {
     EXPECT_TRUE(layer->getNewsletterButton()->getEnabled());
     EXPECT_TRUE(layer->getScrollView()->isTouchEnabled());
     EXPECT_EQ(layer->getParent(), m_owner);
+    const engine::RefPtr<VELDO_InfoLayer> keep(layer);   // to look at it once it has left
     back();
     advance(0.5f);
     EXPECT_EQ(layer->getParent(), nullptr);
