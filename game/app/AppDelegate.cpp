@@ -11,6 +11,7 @@
 
 #include "AudioEngine.h"
 #include "Clock.h"
+#include "FileUtils.h"
 #include "Director.h"
 #include "GLView.h"
 #include "NotificationCenter.h"
@@ -48,6 +49,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director->setAnimationInterval(1.0 / 60.0);
     director->setProjection(engine::Director::Projection::TwoD);
+
+    // Writes cut short by an earlier crash or kill leave temporary files that nothing else removes.
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    (void)files.removeStaleTemporaryFiles(files.getWritablePath());
 
     (void)VELDO_Bridge::sharedBridge();
     (void)GameManager::sharedInstance();

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,12 @@
 #include <sstream>
 #include <thread>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,6 +34,38 @@ std::string temporaryNameFor(const std::string& fullPath) {
     std::ostringstream name;
     name << fullPath << ".tmp." << ::getpid() << '.' << std::this_thread::get_id() << '.' << counter.fetch_add(1);
     return name.str();
+}
+
+constexpr const char* kTemporaryMark = ".tmp.";
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.size() <= 18 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writing process of a temporary name of ours ("<name>.tmp.<pid>.<thread>.<counter>"), or -1
+// when the name is not one of ours.
+long long writerOfTemporaryName(const std::string& name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0) return -1;
+    const std::string rest = name.substr(mark + std::char_traits<char>::length(kTemporaryMark));
+    const std::size_t first = rest.find('.');
+    const std::size_t last = rest.rfind('.');
+    if (first == std::string::npos || last == first) return -1;
+    const std::string pid = rest.substr(0, first);
+    const std::string thread = rest.substr(first + 1, last - first - 1);
+    const std::string counter = rest.substr(last + 1);
+    if (!allDigits(pid) || thread.empty() || thread.find('/') != std::string::npos || !allDigits(counter)) return -1;
+    return std::stoll(pid);
+}
+
+// Flushes a directory's entries (a rename within it) to the disk; best effort.
+void syncDirectory(const std::string& fullPath) {
+    const fs::path directory = fs::path(fullPath).parent_path();
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -122,6 +161,8 @@ bool FileUtils::writeBytesToFile(const void* bytes, std::size_t length, const st
         }
         bool ok = length == 0 || std::fwrite(bytes, 1, length, f) == length;
         ok = (std::fflush(f) == 0) && ok;
+        // On the disk before it is published: a power loss keeps the old content or the new one.
+        ok = (::fsync(::fileno(f)) == 0) && ok;
         ok = (std::fclose(f) == 0) && ok;
         if (!ok) {
             std::remove(temporary.c_str());
@@ -134,7 +175,34 @@ bool FileUtils::writeBytesToFile(const void* bytes, std::size_t length, const st
         logWarning("FILES: cannot move into place " + fullPath);
         return false;
     }
+    syncDirectory(fullPath);
     return true;
+}
+
+int FileUtils::removeStaleTemporaryFiles(const std::string& directory) const {
+    std::error_code ec;
+    fs::directory_iterator entries(directory, ec);
+    if (ec) return 0;
+    const auto now = fs::file_time_type::clock::now();
+    int removed = 0;
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError)) continue;
+        const long long writer = writerOfTemporaryName(entry.path().filename().string());
+        if (writer < 0) continue;
+        const bool writerGone =
+            writer == 0 || writer > 0x7FFFFFFF || (::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH);
+        const auto written = entry.last_write_time(entryError);
+        const bool old = !entryError && now - written > std::chrono::hours(1);
+        if (!writerGone && !old) continue;
+        if (fs::remove(entry.path(), entryError)) {
+            ++removed;
+        } else {
+            logWarning("FILES: cannot remove the stale temporary file " + entry.path().string());
+        }
+    }
+    if (removed > 0) logInfo("FILES: removed " + std::to_string(removed) + " stale temporary files from " + directory);
+    return removed;
 }
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {

@@ -36,6 +36,11 @@ public:
     [[nodiscard]] bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
     [[nodiscard]] bool writeBytesToFile(const void* bytes, std::size_t length, const std::string& fullPath) const;
 
+    /// Atomic writes flush the file to the disk before the rename and the directory after it.
+    /// A process killed mid-write leaves its temporary ("<name>.tmp.<pid>.<thread>.<n>"): this removes,
+    /// from `directory` itself, those whose writing process no longer runs or that are older than an
+    /// hour, and keeps every other file. For start-up; returns how many it removed.
+    int removeStaleTemporaryFiles(const std::string& directory) const;
     bool removeFile(const std::string& fullPath) const;                     ///< true when it is gone
     bool renameFile(const std::string& oldFullPath, const std::string& newFullPath) const;
     bool renameFile(const std::string& dir, const std::string& oldName, const std::string& newName) const;

@@ -1,11 +1,17 @@
 #include "FileUtils.h"
 
+#include "LogCapture.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +94,46 @@ TEST_F(FileUtilsTest, WritesReplaceWholeFilesAndLeaveNoTemporaries) {
         ++entries;
     }
     EXPECT_EQ(entries, 3u); // first/, second/, out.bin
+}
+
+// What a write killed half-way leaves: removed when its writer is gone or it is over an hour old;
+// everything else, a live writer's temporary among them, is kept.
+TEST_F(FileUtilsTest, StaleTemporaryFilesOfOurNamingAreRemovedAndOthersKept) {
+    const std::string self = std::to_string(::getpid());
+    const std::string gone = "2147483646"; // above any process id the system hands out
+    struct Row {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const std::vector<Row> rows = {
+        {"list_adv.xml.tmp." + gone + ".140213.0", false, true},
+        {"UserDefault.store.tmp." + gone + ".1.17", false, true},
+        {"com.maker.a.png.tmp." + self + ".140213.3", true, true}, // no write of ours lasts an hour
+        {"com.maker.a.png.tmp." + self + ".140213.4", false, false}, // a write under way
+        {"com.maker.a.png", false, false},
+        {"list_adv.xml", true, false},
+        {"photo.tmp.png", false, false},
+        {"notes.tmp." + gone + ".x", false, false},
+        {"notes.tmp." + gone + "..3", true, false},
+        {".tmp." + gone + ".1.2", true, false},
+        {"a.tmp.x.1.2", true, false},
+    };
+    for (const Row& row : rows) {
+        put(row.name, "bytes");
+        if (row.old) {
+            std::filesystem::last_write_time(m_dir.path() + row.name,
+                                              std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+        }
+    }
+    std::filesystem::create_directories(m_dir.path() + "sub.tmp." + gone + ".1.2");  // not a file: kept
+    put("second/below.png.tmp." + gone + ".1.2", "bytes");                          // not in the directory
+    test::LogCapture log;
+    EXPECT_EQ(files().removeStaleTemporaryFiles(m_dir.path()), 3);
+    for (const Row& row : rows) EXPECT_EQ(std::filesystem::exists(m_dir.path() + row.name), !row.removed) << row.name;
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.path() + "sub.tmp." + gone + ".1.2"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir.path() + "second/below.png.tmp." + gone + ".1.2"));
+    EXPECT_EQ(files().removeStaleTemporaryFiles(m_dir.path() + "missing/"), 0);
 }
 
 TEST_F(FileUtilsTest, RemoveRenameAndDirectories) {

@@ -8,12 +8,14 @@
 
 #include "AudioEngine.h"
 #include "Clock.h"
+#include "FileUtils.h"
 #include "NotificationCenter.h"
 #include "Scene.h"
 #include "UserDefault.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,6 +31,19 @@ protected:
     }
     engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
 };
+
+// Start-up clears what writes killed half-way in an earlier run left, and keeps the files themselves.
+TEST_F(AppDelegateTest, LaunchRemovesStaleTemporaryFilesAndKeepsTheRest) {
+    const std::string directory = engine::FileUtils::getInstance().getWritablePath();
+    const std::string stale = "list_adv.xml.tmp.2147483646.140213.0";
+    for (const std::string& name : {stale, std::string("list_adv.xml"), std::string("photo.tmp.png")}) {
+        ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile("bytes", directory + name));
+    }
+    ASSERT_TRUE(host().launch(std::make_unique<AppDelegate>()));
+    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(directory + stale));
+    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(directory + "list_adv.xml"));
+    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(directory + "photo.tmp.png"));
+}
 
 // The launch's bookkeeping by what the store held: which keys are written, with what, and how many
 // flushes. The uniform draw 0xFFFFFFFF gives 0xFFFFFFFF mod 13 = 8 extra hours on the rate button.
