@@ -340,6 +340,13 @@ void VELDO_AdvManager::loadAdvList() {
             textOf(item.child("link_Amazon")).c_str(), intOf(item.child("displayTime")));
         // An app never promotes itself, and an entry without picture or link cannot be shown.
         if (adv->getFileName().empty() || hasNoLink(adv->getLinkAndroid()) || adv->getName() == self) continue;
+        // Two entries saved under one name would share (and overwrite) one picture.
+        const bool taken = std::any_of(m_listAdv.begin(), m_listAdv.end(),
+                                       [&](const auto& kept) { return kept->getFileName() == adv->getFileName(); });
+        if (taken) {
+            engine::logWarning("VELDO: promotion list: a second entry saved as " + adv->getFileName() + "; skipped");
+            continue;
+        }
         m_listAdv.push_back(std::move(adv));
     }
 }

@@ -69,10 +69,12 @@ TEST_F(VELDO_AdvManagerLists, AdvListKeepsShowableEntriesOfOtherAppsWithSafeName
         {"a/b", "https://cdn.example.com/a.png", "market://x", ""},
         {"", "https://cdn.example.com/a.png", "market://x", ""},
         {"com.maker.three", "https://cdn.example.com/three.jpeg", "market://three", "com.maker.three.jpeg"},
+        {"com.maker.one", "https://cdn.example.com/other/promo.jpg", "market://one2", ""}, // its name is taken
     };
     writeCached(VELDO_AdvManager::kAdvListFile, advList(rows));
     test::LogCapture log;
     manager()->loadAdvList();
+    EXPECT_TRUE(log.contains("a second entry saved as com.maker.one.jpg; skipped"));
 
     std::vector<std::string> kept;
     for (const auto& adv : manager()->getListAdv()) kept.push_back(adv->getFileName());
