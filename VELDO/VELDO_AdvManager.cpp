@@ -432,6 +432,12 @@ void VELDO_AdvManager::onHttpRequestStoreCompleted(engine::HttpClient*, engine::
         loadStoreImagesAsync();
         return;
     }
+    // The same catalogue, but its pictures were not all saved: fetch them again.
+    if (getListVersion(keys::DATACHECK_FILE_STORE) != 0 &&
+        !settings().getBoolForKey(keys::STORE_IMAGES_DOWNLOADED, false)) {
+        loadStoreImagesAsync();
+        return;
+    }
     m_isLoadingStoreData = false;
 }
 
@@ -452,6 +458,11 @@ void VELDO_AdvManager::onHttpRequestStoreVyraCompleted(engine::HttpClient*, engi
         settings().flush();
         loadStoreVyraImagesAsync();
         loadStoreVyraLocalizedAsync();
+        return;
+    }
+    if (getListVersion(keys::DATACHECK_FILE_STORE_VYRA) != 0 &&
+        !settings().getBoolForKey(keys::STORE_VYRA_IMAGES_DOWNLOADED, false)) {
+        loadStoreVyraImagesAsync();
         return;
     }
     m_isLoadingStoreVyraData = false;

@@ -216,6 +216,44 @@ TEST_F(VELDO_AdvManagerServer, ADownloadedPictureAboveThePixelLimitIsRefusedUnsa
     expectNoFlagSet();
 }
 
+// Both catalogues unchanged: their missing pictures are fetched on the next reply only while the
+// catalogue is not known complete.
+TEST_F(VELDO_AdvManagerServer, AnUnchangedCatalogueFetchesItsMissingPicturesOnlyWhenNotAllDownloaded) {
+    struct Row {
+        bool vyra;
+        const char* file;
+        const char* script;
+        const char* versionKey;
+        const char* downloadedKey;
+        const char* picture;
+        const char* saved;
+        int width;
+    };
+    const Row rows[] = {
+        {false, "list_store_en.xml", "getDataStore_xml.php", keys::DATACHECK_FILE_STORE, keys::STORE_IMAGES_DOWNLOADED,
+         "/pics/store/top.png", "top.png", 10},
+        {true, "list_store_vyra_en.xml", "getDataStore_json.php", keys::DATACHECK_FILE_STORE_VYRA,
+         keys::STORE_VYRA_IMAGES_DOWNLOADED, "/pics/vyra/alpha_round.png", "alpha_round.png", 12},
+    };
+    for (const Row& row : rows) {
+        for (const bool downloaded : {false, true}) {
+            SCOPED_TRACE(std::string(row.file) + (downloaded ? " all downloaded" : " not all downloaded"));
+            cache(row.file, row.script, "5");
+            settings().setStringForKey(row.versionKey, "5");
+            settings().setBoolForKey(row.downloadedKey, downloaded);
+            std::filesystem::remove(writablePath() + row.saved);
+            server().setConfig(row.vyra);
+            server().clearRequests();
+            test::LogCapture log;
+            launch();
+            const auto gets = server().paths("GET");
+            EXPECT_EQ(std::count(gets.begin(), gets.end(), row.picture), downloaded ? 0 : 1);
+            EXPECT_EQ(savedWidth(row.saved), downloaded ? 0 : row.width);
+            expectNoFlagSet();
+        }
+    }
+}
+
 // A catalogue picture already saved is neither fetched nor replaced.
 TEST_F(VELDO_AdvManagerServer, TheAppCatalogueWorkerSkipsPicturesAlreadyOnDisk) {
     server().setConfig(true);
