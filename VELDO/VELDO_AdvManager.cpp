@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -203,6 +204,28 @@ void downloadPicture(const std::string& url, const std::string& path) {
 
 using PictureList = std::vector<std::pair<std::string, std::string>>; // (URL, file name)
 
+// Keeps the first picture of each saved name: a later entry of the same catalogue whose picture would
+// be saved under that name from another address is reported and skipped (it would overwrite the
+// first). The same address twice is one picture, fetched once.
+PictureList withoutNameCollisions(PictureList pictures, const char* list) {
+    PictureList kept;
+    std::map<std::string, std::string> urlOfName;
+    for (auto& picture : pictures) {
+        if (picture.second.empty()) {
+            kept.push_back(std::move(picture));
+            continue;
+        }
+        const auto [at, added] = urlOfName.emplace(picture.second, picture.first);
+        if (added) {
+            kept.push_back(std::move(picture));
+        } else if (at->second != picture.first) {
+            engine::logWarning(std::string("VELDO: ") + list + ": " + picture.first + " would be saved as " +
+                               picture.second + " like " + at->second + "; skipped");
+        }
+    }
+    return kept;
+}
+
 PictureList classicCataloguePictures(const VELDO_Store_Config& catalogue) {
     PictureList pictures;
     for (const auto& banner : catalogue.banners) {
@@ -213,7 +236,7 @@ PictureList classicCataloguePictures(const VELDO_Store_Config& catalogue) {
             pictures.emplace_back(icon->getDataImageUrl(), VELDO_SafeFileName::forUrl(icon->getDataImageUrl()));
         }
     }
-    return pictures;
+    return withoutNameCollisions(std::move(pictures), "classic catalogue");
 }
 
 PictureList vyraCataloguePictures(const VELDO_Vyra_Store_Config& catalogue) {
@@ -223,7 +246,7 @@ PictureList vyraCataloguePictures(const VELDO_Vyra_Store_Config& catalogue) {
             pictures.emplace_back(app->getAssetPath(), VELDO_SafeFileName::forUrl(app->getAssetPath()));
         }
     }
-    return pictures;
+    return withoutNameCollisions(std::move(pictures), "app catalogue");
 }
 
 // True when every named picture is in the picture directory; an entry without a picture name has

@@ -254,6 +254,27 @@ TEST_F(VELDO_AdvManagerServer, AnUnchangedCatalogueFetchesItsMissingPicturesOnly
     }
 }
 
+// Two pictures of one catalogue that would be saved under one name: the first is kept, the second
+// reported and never fetched.
+TEST_F(VELDO_AdvManagerServer, ACataloguePictureSavedUnderATakenNameIsReportedAndSkipped) {
+    server().setPicture("pics/other/top.png", 13);
+    server().setFixture("getDataStore_xml.php",
+                        "<listStoreDataRoot><check>@CHECK@</check><arrayBanners><bannerItem><id>1</id>"
+                        "<name>com.maker.alpha</name><img>@BASE@pics/store/top.png</img><link_Android>market://a"
+                        "</link_Android></bannerItem></arrayBanners><arraySections><sectionItem><id>1</id>"
+                        "<sectionTitle>S</sectionTitle><section_Icons><iconItem><id>2</id><name>com.maker.beta</name>"
+                        "<img>@BASE@pics/other/top.png</img><link_Android>market://b</link_Android></iconItem>"
+                        "</section_Icons></sectionItem></arraySections></listStoreDataRoot>");
+    test::LogCapture log;
+    launch();
+    const auto gets = server().paths("GET");
+    EXPECT_EQ(std::count(gets.begin(), gets.end(), "/pics/store/top.png"), 1);
+    EXPECT_EQ(std::count(gets.begin(), gets.end(), "/pics/other/top.png"), 0);
+    EXPECT_EQ(savedWidth("top.png"), 10);
+    EXPECT_TRUE(log.contains("would be saved as top.png"));
+    expectNoFlagSet();
+}
+
 // A catalogue picture already saved is neither fetched nor replaced.
 TEST_F(VELDO_AdvManagerServer, TheAppCatalogueWorkerSkipsPicturesAlreadyOnDisk) {
     server().setConfig(true);
