@@ -4,6 +4,29 @@
 
 namespace spine {
 
+namespace {
+
+/// Blends `count` keyed values (`stride` floats per key in `values`) into `current`: before the first
+/// key the setup values (when blending from the setup pose), else the keys at `time` eased by the
+/// segment's curve, weighed by `alpha` against the setup values or the current ones.
+void blendKeyedValues(const std::vector<float>& times, const std::vector<float>& values, std::size_t stride,
+                      std::size_t frame, float percent, float time, float alpha, bool fromSetup, int count,
+                      const float* setupValues, float* const* current) {
+    if (time < times.front()) {
+        if (!fromSetup) return;
+        for (int i = 0; i < count; ++i) *current[i] = setupValues[i];
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        float value = values[frame * stride + static_cast<std::size_t>(i)];
+        if (frame + 1 < times.size()) value += (values[(frame + 1) * stride + static_cast<std::size_t>(i)] - value) * percent;
+        const float from = fromSetup ? setupValues[i] : *current[i];
+        *current[i] = from + (value - from) * alpha;
+    }
+}
+
+} // namespace
+
 IkConstraintTimeline::IkConstraintTimeline(int constraintIndex, std::size_t frameCount)
     : Timeline(frameCount), m_index(constraintIndex), m_keys(frameCount), m_curves(frameCount) {}
 
@@ -69,20 +92,9 @@ void TransformConstraintTimeline::apply(Skeleton& skeleton, float time, float al
     const TransformConstraintData& setup = constraint.getData();
     const float setupValues[4] = {setup.rotateMix, setup.translateMix, setup.scaleMix, setup.shearMix};
     float* current[4] = {&constraint.rotateMix, &constraint.translateMix, &constraint.scaleMix, &constraint.shearMix};
-    const bool fromSetup = base == MixBase::Setup;
-    if (time < m_times.front()) {
-        if (!fromSetup) return;
-        for (int i = 0; i < 4; ++i) *current[i] = setupValues[i];
-        return;
-    }
-    const std::size_t frame = findFrame(time);
-    const float percent = segmentPercent(frame, time, m_curves);
-    for (int i = 0; i < 4; ++i) {
-        float value = getValue(frame, i);
-        if (frame + 1 < m_times.size()) value += (getValue(frame + 1, i) - value) * percent;
-        const float from = fromSetup ? setupValues[i] : *current[i];
-        *current[i] = from + (value - from) * alpha;
-    }
+    const std::size_t frame = time < m_times.front() ? 0 : findFrame(time);
+    blendKeyedValues(m_times, m_values, 4, frame, segmentPercent(frame, time, m_curves), time, alpha,
+                     base == MixBase::Setup, 4, setupValues, current);
 }
 
 PathConstraintTimeline::PathConstraintTimeline(Property property, int constraintIndex, std::size_t frameCount)
@@ -115,20 +127,9 @@ void PathConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha, 
         count = 2;
         break;
     }
-    const bool fromSetup = base == MixBase::Setup;
-    if (time < m_times.front()) {
-        if (!fromSetup) return;
-        for (int i = 0; i < count; ++i) *current[i] = setupValues[i];
-        return;
-    }
-    const std::size_t frame = findFrame(time);
-    const float percent = segmentPercent(frame, time, m_curves);
-    for (int i = 0; i < count; ++i) {
-        float value = getValue(frame, i);
-        if (frame + 1 < m_times.size()) value += (getValue(frame + 1, i) - value) * percent;
-        const float from = fromSetup ? setupValues[i] : *current[i];
-        *current[i] = from + (value - from) * alpha;
-    }
+    const std::size_t frame = time < m_times.front() ? 0 : findFrame(time);
+    blendKeyedValues(m_times, m_values, 2, frame, segmentPercent(frame, time, m_curves), time, alpha,
+                     base == MixBase::Setup, count, setupValues, current);
 }
 
 } // namespace spine
