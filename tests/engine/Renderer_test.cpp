@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "Image.h"
+#include "RendererCases.h"
 #include "Texture2D.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,20 @@ TEST(RendererTest, ClipRectanglesNestLimitDrawingAndSplitSharedEdgesOnce) {
     EXPECT_EQ(r.getClipDepth(), 0u);
     r.drawSolidRect(Rect(0, 0, 1, 1), AffineTransform::IDENTITY, {0, 255, 0, 255});
     EXPECT_EQ(t.at(0, 0).a, 255);
+}
+
+// Every drawing case gives the reference renderer's pixels exactly.
+TEST(RendererTest, EveryCaseGivesTheReferencePixels) {
+    const test::CaseTextures textures = test::CaseTextures::make();
+    for (const test::RendererCase& c : test::rendererCases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> expected = test::referencePixels(c, textures);
+        std::vector<uint8_t> pixels(expected.size());
+        Renderer r;
+        r.setTarget(pixels.data(), c.width, c.height);
+        r.clear({30, 60, 90, 160});
+        test::CanvasOf<Renderer> canvas(r);
+        c.draw(canvas, textures);
+        EXPECT_EQ(test::firstDifference(expected, pixels, c.width), "");
+    }
 }
