@@ -26,9 +26,11 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace keys = VELDO_SettingsKeys;
+using List = VELDO_SafeFileName::List;
 
 namespace {
 
@@ -192,14 +194,19 @@ bool fileExists(const std::string& path) {
     return true;
 }
 
-// Downloads one picture and saves it under `path` when it decodes to at least 1 × 1.
+// Downloads one picture and saves it under `path` (in its list's folder, made when missing) when it
+// decodes to at least 1 × 1.
 void downloadPicture(const std::string& url, const std::string& path) {
+    if (path.empty()) return; // a name refused (and logged) when the path was made
     const engine::RefPtr<engine::Image> image = VELDO_Network::sharedInstance()->loadImageFromURL(url.c_str());
     if (!image || !image->isValid()) {
         engine::logInfo("VELDO: no picture from " + url);
         return;
     }
-    if (!image->saveToFile(path)) engine::logWarning("VELDO: cannot save the picture " + path);
+    auto& files = engine::FileUtils::getInstance();
+    if (!files.createDirectory(path.substr(0, path.rfind('/') + 1)) || !image->saveToFile(path)) {
+        engine::logWarning("VELDO: cannot save the picture " + path);
+    }
 }
 
 using PictureList = std::vector<std::pair<std::string, std::string>>; // (URL, file name)
@@ -249,12 +256,19 @@ PictureList vyraCataloguePictures(const VELDO_Vyra_Store_Config& catalogue) {
     return withoutNameCollisions(std::move(pictures), "app catalogue");
 }
 
-// True when every named picture is in the picture directory; an entry without a picture name has
+// True when the list's picture of that saved name is on disk; false for an empty name.
+bool pictureExists(List list, const std::string& fileName) {
+    if (fileName.empty()) return false;
+    const std::string directory = VELDO_AdvManager::sharedInstance()->getCachePath();
+    const std::string path = VELDO_SafeFileName::pathIn(directory, list, fileName);
+    return !path.empty() && fileExists(path);
+}
+
+// True when every named picture is in the list's folder; an entry without a picture name has
 // nothing to wait for.
-bool allPicturesPresent(const PictureList& pictures) {
-    auto* bridge = VELDO_Bridge::sharedBridge();
-    return std::all_of(pictures.begin(), pictures.end(), [bridge](const auto& picture) {
-        return picture.second.empty() || bridge->existCacheFile(picture.second.c_str());
+bool allPicturesPresent(const PictureList& pictures, List list) {
+    return std::all_of(pictures.begin(), pictures.end(), [list](const auto& picture) {
+        return picture.second.empty() || pictureExists(list, picture.second);
     });
 }
 
@@ -562,13 +576,13 @@ void VELDO_AdvManager::applyConfiguration(const pugi::xml_node& root) {
 
 // ---- Download workers ----
 
-VELDO_WorkerThread VELDO_AdvManager::startPictureWorker(const char* name, PictureList pictures, bool skipExisting,
-                                                        std::function<void()> done) {
+VELDO_WorkerThread VELDO_AdvManager::startPictureWorker(const char* name, List list, PictureList pictures,
+                                                        bool skipExisting, std::function<void()> done) {
     const std::string directory = getCachePath();
-    auto work = [pictures = std::move(pictures), directory, skipExisting, done]() -> std::function<void()> {
+    auto work = [pictures = std::move(pictures), directory, list, skipExisting, done]() -> std::function<void()> {
         for (const auto& [url, fileName] : pictures) {
             if (fileName.empty()) continue; // an entry without a picture
-            const std::string path = VELDO_SafeFileName::pathIn(directory, fileName);
+            const std::string path = VELDO_SafeFileName::pathIn(directory, list, fileName);
             if (path.empty() || (skipExisting && fileExists(path))) continue;
             downloadPicture(url, path);
         }
@@ -580,7 +594,7 @@ VELDO_WorkerThread VELDO_AdvManager::startPictureWorker(const char* name, Pictur
 void VELDO_AdvManager::loadAdvImagesAsync() {
     PictureList pictures;
     for (const auto& adv : m_listAdv) pictures.emplace_back(adv->getLinkImage(), adv->getFileName());
-    m_advImagesThread = startPictureWorker("promotion pictures", std::move(pictures), false,
+    m_advImagesThread = startPictureWorker("promotion pictures", List::promotion, std::move(pictures), false,
                                            [this] { m_isLoadingAdvData = false; });
 }
 
@@ -588,7 +602,8 @@ void VELDO_AdvManager::loadBannerImageAsync() {
     if (!m_currentBanner) return;
     const std::string url = VELDO_Banner::isWindowPortrait() ? m_currentBanner->getLinkImagePortrait()
                                                              : m_currentBanner->getLinkImageLandscape();
-    m_bannerImageThread = startPictureWorker("banner picture", {{url, m_currentBanner->getFileName()}}, false, {});
+    m_bannerImageThread =
+        startPictureWorker("banner picture", List::banner, {{url, m_currentBanner->getFileName()}}, false, {});
 }
 
 void VELDO_AdvManager::loadStoreImagesAsync() {
@@ -600,7 +615,8 @@ void VELDO_AdvManager::loadStoreImagesAsync() {
         VELDO_Store_Config catalogue;
         if (catalogue.deserialize(file.c_str())) {
             for (const auto& [url, fileName] : classicCataloguePictures(catalogue)) {
-                if (!fileName.empty()) downloadPicture(url, VELDO_SafeFileName::pathIn(directory, fileName));
+                if (fileName.empty()) continue;
+                downloadPicture(url, VELDO_SafeFileName::pathIn(directory, List::catalogue, fileName));
             }
         }
         return [this] { m_isLoadingStoreData = false; };
@@ -619,7 +635,7 @@ void VELDO_AdvManager::loadStoreVyraImagesAsync() {
         if (catalogue.deserialize(file.c_str())) {
             for (const auto& [url, fileName] : vyraCataloguePictures(catalogue)) {
                 if (fileName.empty()) continue;
-                const std::string path = VELDO_SafeFileName::pathIn(directory, fileName);
+                const std::string path = VELDO_SafeFileName::pathIn(directory, List::appCatalogue, fileName);
                 if (!fileExists(path)) downloadPicture(url, path); // pictures on disk are kept
             }
         }
@@ -649,7 +665,7 @@ void VELDO_AdvManager::loadStoreVyraLocalizedAsync() {
 
 void VELDO_AdvManager::startUpdateBanner() {
     if (!m_currentBanner || m_currentBanner->getFileName().empty()) return;
-    if (VELDO_Bridge::sharedBridge()->existCacheFile(m_currentBanner->getFileName().c_str())) return;
+    if (pictureExists(List::banner, m_currentBanner->getFileName())) return;
     if (!VELDO_Network::sharedInstance()->checkConnection()) return;
     loadBannerImageAsync();
 }
@@ -661,9 +677,8 @@ bool VELDO_AdvManager::checkAdvImagesAndSetUDEF() {
     if (m_listAdv.empty()) return resetVersion(keys::DATACHECK_FILE_ADV);
     if (settings().getBoolForKey(keys::ADV_IMAGES_DOWNLOADED, false)) return true;
     if (getListVersion(keys::DATACHECK_FILE_ADV) == 0) return false;
-    auto* bridge = VELDO_Bridge::sharedBridge();
     for (const auto& adv : m_listAdv) {
-        if (!bridge->existCacheFile(adv->getFileName().c_str())) return resetVersion(keys::DATACHECK_FILE_ADV);
+        if (!pictureExists(List::promotion, adv->getFileName())) return resetVersion(keys::DATACHECK_FILE_ADV);
     }
     settings().setBoolForKey(keys::ADV_IMAGES_DOWNLOADED, true);
     settings().flush();
@@ -682,7 +697,7 @@ bool VELDO_AdvManager::checkStoreImagesAndSetUDEF() {
     if (!catalogue.deserialize(path.c_str()) || catalogue.banners.empty()) return resetVersion(keys::DATACHECK_FILE_STORE);
     const bool anyIcon = std::any_of(catalogue.sections.begin(), catalogue.sections.end(),
                                      [](const auto& section) { return !section->icons.empty(); });
-    if (!anyIcon || !allPicturesPresent(classicCataloguePictures(catalogue))) {
+    if (!anyIcon || !allPicturesPresent(classicCataloguePictures(catalogue), List::catalogue)) {
         return resetVersion(keys::DATACHECK_FILE_STORE);
     }
     settings().setBoolForKey(keys::STORE_IMAGES_DOWNLOADED, true);
@@ -706,12 +721,107 @@ bool VELDO_AdvManager::checkStoreVyraImagesAndSetUDEF() {
     }
     const bool anyApp = std::any_of(catalogue.sections.begin(), catalogue.sections.end(),
                                     [](const auto& section) { return !section->apps.empty(); });
-    if (!anyApp || !allPicturesPresent(vyraCataloguePictures(catalogue))) {
+    if (!anyApp || !allPicturesPresent(vyraCataloguePictures(catalogue), List::appCatalogue)) {
         return resetVersion(keys::DATACHECK_FILE_STORE_VYRA);
     }
     settings().setBoolForKey(keys::STORE_VYRA_IMAGES_DOWNLOADED, true);
     settings().flush();
     return true;
+}
+
+// ---- Picture folders ----
+
+namespace {
+
+// The lists that name each saved picture name, read from the cached lists: where a picture an older
+// version saved flat belongs. Both orientations of every banner count, whichever was downloaded.
+std::map<std::string, std::set<List>> cachedPictureOwners() {
+    std::map<std::string, std::set<List>> owners;
+    auto add = [&owners](List list, const std::string& name) {
+        if (!name.empty()) owners[name].insert(list);
+    };
+    pugi::xml_document adv;
+    if (loadCachedList(VELDO_AdvManager::kAdvListFile, keys::DATACHECK_FILE_ADV, adv)) {
+        for (const pugi::xml_node item : adv.child(kAdvRoot).child("arrayAdv").children("advItem")) {
+            const VELDO_Adv record(0, textOf(item.child("name")).c_str(), textOf(item.child("img")).c_str(), "", "", "",
+                                   0);
+            add(List::promotion, record.getFileName());
+        }
+    }
+    pugi::xml_document banners;
+    if (loadCachedList(VELDO_AdvManager::kBannerListFile, keys::DATACHECK_FILE_BANNER, banners)) {
+        for (const pugi::xml_node item : banners.child(kBannerRoot).child("arrayBanner").children("bannerItem")) {
+            for (const auto window : {VELDO_Banner::Window::Landscape, VELDO_Banner::Window::Portrait}) {
+                const VELDO_Banner record(0, textOf(item.child("name")).c_str(),
+                                          textOf(item.child("imgLandscape")).c_str(),
+                                          textOf(item.child("imgPortrait")).c_str(), "", "", "", 0, 0, 0, window);
+                add(List::banner, record.getFileName());
+            }
+        }
+    }
+    auto* bridge = VELDO_Bridge::sharedBridge();
+    const std::string writable = engine::FileUtils::getInstance().getWritablePath();
+    VELDO_Store_Config classic;
+    const std::string classicFile = VELDO_AdvManager::storeListFileName();
+    if (bridge->existFile(classicFile.c_str()) && classic.deserialize((writable + classicFile).c_str())) {
+        for (const auto& picture : classicCataloguePictures(classic)) add(List::catalogue, picture.second);
+    }
+    VELDO_Vyra_Store_Config apps;
+    const std::string appsFile = VELDO_AdvManager::storeVyraListFileName();
+    if (bridge->existFile(appsFile.c_str()) && apps.deserialize((writable + appsFile).c_str())) {
+        for (const auto& picture : vyraCataloguePictures(apps)) add(List::appCatalogue, picture.second);
+    }
+    return owners;
+}
+
+// The setting that says every picture of the list is on disk (none for the banner, whose one
+// picture is looked for whenever a page starts).
+const char* downloadedKeyOf(List list) {
+    switch (list) {
+    case List::promotion: return keys::ADV_IMAGES_DOWNLOADED;
+    case List::catalogue: return keys::STORE_IMAGES_DOWNLOADED;
+    case List::appCatalogue: return keys::STORE_VYRA_IMAGES_DOWNLOADED;
+    case List::banner: break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void VELDO_AdvManager::preparePictureFolders() {
+    auto& files = engine::FileUtils::getInstance();
+    const std::string directory = getCachePath();
+    if (!settings().getBoolForKey(keys::PICTURES_IN_LIST_FOLDERS, false)) {
+        bool changed = false;
+        std::set<List> incomplete;
+        for (const auto& [name, lists] : cachedPictureOwners()) {
+            // The readers give bare, safe names only, so this stays in the directory.
+            const std::string flat = directory + name;
+            if (!fileExists(flat)) continue;
+            changed = true;
+            if (lists.size() == 1) {
+                const List list = *lists.begin();
+                if (files.createDirectory(VELDO_SafeFileName::folderIn(directory, list)) &&
+                    files.renameFile(flat, VELDO_SafeFileName::pathIn(directory, list, name))) {
+                    continue;
+                }
+                engine::logWarning("VELDO: cannot move the picture " + name + " into its list's folder");
+            } else {
+                engine::logWarning("VELDO: the picture " + name + " was saved for more than one list; fetched again");
+            }
+            (void)files.removeFile(flat);
+            incomplete.insert(lists.begin(), lists.end());
+        }
+        for (const List list : incomplete) {
+            if (const char* key = downloadedKeyOf(list)) settings().setBoolForKey(key, false);
+        }
+        // Kept by the next flush when nothing moved: done again after a kill before it, it finds nothing.
+        settings().setBoolForKey(keys::PICTURES_IN_LIST_FOLDERS, true);
+        if (changed) settings().flush();
+    }
+    for (const List list : VELDO_SafeFileName::kLists) {
+        (void)files.removeStaleTemporaryFiles(VELDO_SafeFileName::folderIn(directory, list));
+    }
 }
 
 // ---- The rotating promotion picture ----
@@ -723,7 +833,7 @@ engine::RefPtr<engine::Image> VELDO_AdvManager::loadCurrentAdvPicture() {
         int i = settings().getIntegerForKey(keys::POS_NEXT_ADV, 0) % n;
         if (i < 0) i = 0;
         const VELDO_Adv& adv = *m_listAdv[static_cast<std::size_t>(i)];
-        path = VELDO_SafeFileName::pathIn(getCachePath(), adv.getFileName());
+        path = VELDO_SafeFileName::pathIn(getCachePath(), List::promotion, adv.getFileName());
         settings().setStringForKey(keys::LINK_CURRENT_ADV, adv.getLinkAndroid());
         settings().setIntegerForKey(keys::POS_NEXT_ADV, i + 1);
         settings().flush();

@@ -2,6 +2,7 @@
 
 #include "VELDO_Adv.h"
 #include "VELDO_Banner.h"
+#include "VELDO_SafeFileName.h"
 #include "VELDO_WorkerThread.h"
 
 #include "Image.h"
@@ -53,6 +54,13 @@ public:
     static constexpr const char* kAnalyticsIdScript = "get_amplitude_id.php";
 
     [[nodiscard]] static VELDO_AdvManager* sharedInstance();
+
+    /// At launch, before the loaders. Once per device, pictures an older version saved flat in the
+    /// picture directory move into the folder of the one cached list that names them; a picture two
+    /// lists name (whose owner cannot be told) is removed and marks those lists not all downloaded,
+    /// so their next replies fetch it again. Every time, the temporaries of killed picture writes are
+    /// removed from the lists' folders.
+    void preparePictureFolders();
 
     // ---- Loaders: called at launch and on each return to the foreground, in this order. ----
 
@@ -160,9 +168,11 @@ protected:
 private:
     /// Applies the configuration's elements in their fixed order (members, settings, sampling, banner switch).
     void applyConfiguration(const pugi::xml_node& root);
-    /// Starts a picture worker on copied (URL, file name) pairs; `done` runs on the main thread at its end.
-    VELDO_WorkerThread startPictureWorker(const char* name, std::vector<std::pair<std::string, std::string>> pictures,
-                                          bool skipExisting, std::function<void()> done);
+    /// Starts a picture worker on copied (URL, file name) pairs saved in `list`'s folder; `done` runs on
+    /// the main thread at its end.
+    VELDO_WorkerThread startPictureWorker(const char* name, VELDO_SafeFileName::List list,
+                                          std::vector<std::pair<std::string, std::string>> pictures, bool skipExisting,
+                                          std::function<void()> done);
 
     static VELDO_AdvManager* m_pointerAdvManager;
 

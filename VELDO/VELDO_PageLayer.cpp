@@ -12,6 +12,7 @@
 #include "VELDO_Network.h"
 #include "VELDO_PopupManager.h"
 #include "VELDO_PromoBox.h"
+#include "VELDO_SafeFileName.h"
 #include "VELDO_SettingsKeys.h"
 #include "VELDO_VotePopup.h"
 
@@ -324,8 +325,10 @@ bool VELDO_PageLayer::showPopupPromoBanner() {
     if (banner->getName() == VELDO_BuildSettings::appPackageId() && banner->getDiscount()) return false;
 
     const std::string fileName = banner->getFileName();
-    if (!VELDO_Bridge::sharedBridge()->existCacheFile(fileName.c_str())) return false;
-    const std::string path = engine::FileUtils::getInstance().getWritablePath() + fileName;
+    if (fileName.empty()) return false;
+    const std::string path = VELDO_SafeFileName::pathIn(VELDO_AdvManager::sharedInstance()->getCachePath(),
+                                                        VELDO_SafeFileName::List::banner, fileName);
+    if (path.empty() || !engine::FileUtils::getInstance().isFileExist(path)) return false;
     engine::Image image;
     if (!image.initWithImageFile(path, VELDO_BuildSettings::remotePictureMaxPixels()) || image.getWidth() < 1 || image.getHeight() < 1) {
         engine::logWarning("VELDO_PageLayer: the banner picture " + path + " does not load");

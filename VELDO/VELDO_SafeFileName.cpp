@@ -98,10 +98,20 @@ bool VELDO_SafeFileName::isSafe(const std::string& fileName) {
     return isSafeStem(name.substr(0, dot)) && lowerCase(extension) == extension && isImageExtension(extension);
 }
 
-std::string VELDO_SafeFileName::pathIn(const std::string& directory, const std::string& fileName) {
+std::string VELDO_SafeFileName::folderIn(const std::string& directory, List list) {
+    switch (list) {
+    case List::promotion: return directory + "pictures_adv/";
+    case List::banner: return directory + "pictures_banner/";
+    case List::catalogue: return directory + "pictures_store/";
+    case List::appCatalogue: return directory + "pictures_store_vyra/";
+    }
+    return {};
+}
+
+std::string VELDO_SafeFileName::pathIn(const std::string& directory, List list, const std::string& fileName) {
     if (!isSafe(fileName)) {
         refuse("not a bare picture name", fileName);
         return {};
     }
-    return directory + fileName;
+    return folderIn(directory, list) + fileName;
 }

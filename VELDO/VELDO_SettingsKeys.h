@@ -37,6 +37,9 @@ inline constexpr const char* DATACHECK_FILE_STORE_VYRA = "DATACHECK_FILE_STORE_V
 inline constexpr const char* ADV_IMAGES_DOWNLOADED = "ADV_IMAGES_DOWNLOADED";
 inline constexpr const char* STORE_IMAGES_DOWNLOADED = "STORE_IMAGES_DOWNLOADED";
 inline constexpr const char* STORE_VYRA_IMAGES_DOWNLOADED = "STORE_VYRA_IMAGES_DOWNLOADED";
+// The pictures an older version saved flat in the writable directory have been moved into their
+// lists' folders (bool, default false).
+inline constexpr const char* PICTURES_IN_LIST_FOLDERS = "PICTURES_IN_LIST_FOLDERS";
 // The promotion picture rotation.
 inline constexpr const char* POS_NEXT_ADV = "POS_NEXT_ADV";
 inline constexpr const char* LINK_CURRENT_ADV = "LINK_CURRENT_ADV";

@@ -54,7 +54,8 @@ std::string VELDO_Store_Config::picturePath(const std::string& imageUrl, bool pa
     if (packagedPictures) return imageUrl;
     const std::string fileName = VELDO_SafeFileName::forUrl(imageUrl);
     if (fileName.empty()) return {};
-    return VELDO_SafeFileName::pathIn(engine::FileUtils::getInstance().getWritablePath(), fileName);
+    return VELDO_SafeFileName::pathIn(engine::FileUtils::getInstance().getWritablePath(),
+                                      VELDO_SafeFileName::List::catalogue, fileName);
 }
 
 void VELDO_Store_Config::pictureMissing(const char* who, const std::string& name) {

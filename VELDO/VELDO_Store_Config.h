@@ -26,7 +26,8 @@ public:
     [[nodiscard]] bool deserialize(const char* path);
 
     /// Where the picture of an entry with this `dataImageUrl` is: the packaged file it names when
-    /// `packagedPictures`, else its safe file name in the download directory ("" when it has none).
+    /// `packagedPictures`, else its safe file name in the classic catalogue's folder of the download
+    /// directory ("" when it has none).
     [[nodiscard]] static std::string picturePath(const std::string& imageUrl, bool packagedPictures);
     /// A picture of the shown catalogue could not be loaded (`who` names the viewer, `name` the
     /// entry): logged, and the catalogue's version is reset so the next start downloads it again.

@@ -160,8 +160,10 @@ std::vector<VELDO_ScrollTouchObject*> VELDO_Vyra_Store_Panel::makeTiles(const St
             engine::logInfo("VELDO_Vyra_Store_Panel: " + app->getAppName() + " has no picture for this row");
             continue;
         }
-        const std::string picture = m_defaultCatalogue ? assetPath
-                                                       : VELDO_SafeFileName::pathIn(cache, VELDO_SafeFileName::forUrl(assetPath));
+        const std::string picture =
+            m_defaultCatalogue ? assetPath
+                               : VELDO_SafeFileName::pathIn(cache, VELDO_SafeFileName::List::appCatalogue,
+                                                            VELDO_SafeFileName::forUrl(assetPath));
         VELDO_ScrollTouchObject* tile = picture.empty() ? nullptr : VELDO_ScrollTouchObject::create(picture);
         if (!tile) {
             // The next catalogue reply is then stored and its pictures fetched again.

@@ -57,6 +57,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     (void)VELDO_Bridge::sharedBridge();
     (void)GameManager::sharedInstance();
     VELDO_AdvManager* adv = VELDO_AdvManager::sharedInstance();
+    adv->preparePictureFolders();
     adv->loadVELDO_Config();
     adv->loadVELDO_Adv();
     adv->loadVELDO_Banner();

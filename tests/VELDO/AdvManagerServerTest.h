@@ -103,10 +103,11 @@ protected:
         EXPECT_FALSE(manager()->getIsLoadingStoreVyraData());
     }
 
+    /// Every file under the writable directory, by its path relative to it ("pictures_adv/a.png").
     [[nodiscard]] std::set<std::string> writableFiles() const {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(writablePath())) {
-            names.insert(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(writablePath())) {
+            if (entry.is_regular_file()) names.insert(entry.path().lexically_relative(writablePath()).string());
         }
         return names;
     }

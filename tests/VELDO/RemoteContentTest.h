@@ -2,6 +2,7 @@
 
 #include "VELDO_AdvManager.h"
 #include "VELDO_Bridge.h"
+#include "VELDO_SafeFileName.h"
 #include "VELDO_WorkerThread.h"
 
 #include "DesktopBridge.h"
@@ -56,13 +57,20 @@ protected:
         engine::UserDefault::getInstance().reset();
     }
 
+    using List = VELDO_SafeFileName::List;
+
     static VELDO_AdvManager* manager() { return VELDO_AdvManager::sharedInstance(); }
+    /// Where `list` keeps its picture `name`, relative to the writable directory.
+    static std::string saved(List list, const std::string& name) {
+        return VELDO_SafeFileName::folderIn("", list) + name;
+    }
     static engine::UserDefault& settings() { return engine::UserDefault::getInstance(); }
     DesktopBridge& bridge() { return host().bridge(); }
 
-    /// Writes `text` as `name` in the writable directory and returns its full path.
+    /// Writes `text` as `name` (a folder made when missing) in the writable directory and returns its full path.
     std::string writeWritable(const std::string& name, const std::string& text) {
         const std::string path = writablePath() + name;
+        makeFolderOf(path);
         EXPECT_TRUE(engine::FileUtils::getInstance().writeStringToFile(text, path)) << path;
         return path;
     }
@@ -81,12 +89,13 @@ protected:
     }
     [[nodiscard]] int draws() const { return m_draws; }
 
-    /// Writes a w × h PNG or JPEG (by extension) under the writable directory.
+    /// Writes a w × h PNG or JPEG (by extension) under the writable directory (a folder made when missing).
     void writePicture(const std::string& name, int w = 4, int h = 3) {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4), 200);
         engine::RefPtr<engine::Image> image(new engine::Image());
         image->release();
         ASSERT_TRUE(image->initWithRawData(rgba.data(), rgba.size(), w, h));
+        makeFolderOf(writablePath() + name);
         ASSERT_TRUE(image->saveToFile(writablePath() + name)) << name;
     }
 
@@ -98,6 +107,10 @@ protected:
     }
 
 private:
+    static void makeFolderOf(const std::string& path) {
+        EXPECT_TRUE(engine::FileUtils::getInstance().createDirectory(path.substr(0, path.rfind('/') + 1))) << path;
+    }
+
     std::deque<std::uint32_t> m_script;
     int m_draws = 0;
     std::deque<int> m_randDraws;

@@ -500,9 +500,9 @@ protected:
         VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_ADV, 7);
     }
     void writeAll() {
-        writePicture("com.maker.a.png", 2, 2);
-        writePicture("com.maker.b.jpg", 3, 3);
-        writePicture("com.maker.c.png", 4, 4);
+        writePicture(saved(List::promotion, "com.maker.a.png"), 2, 2);
+        writePicture(saved(List::promotion, "com.maker.b.jpg"), 3, 3);
+        writePicture(saved(List::promotion, "com.maker.c.png"), 4, 4);
     }
     static int shownWidth() { return manager()->loadCurrentAdvPicture()->getWidth(); }
 };
@@ -537,18 +537,18 @@ TEST_F(VELDO_AdvManagerPictures, ShowsThePlaceholderWhileLoadingOrIncomplete) {
     manager()->setIsLoadingAdvData(false);
 
     // A picture missing while the list is not yet known complete: version reset, placeholder.
-    engine::FileUtils::getInstance().removeFile(writablePath() + "com.maker.b.jpg");
+    engine::FileUtils::getInstance().removeFile(writablePath() + saved(List::promotion, "com.maker.b.jpg"));
     EXPECT_FALSE(manager()->checkAdvImagesAndSetUDEF());
     EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_ADV), 0);
     EXPECT_EQ(shownWidth(), placeholder);
 
     // Once known complete, no picture is tested; one that does not load gives the placeholder and
     // resets the version.
-    writePicture("com.maker.b.jpg", 3, 3);
+    writePicture(saved(List::promotion, "com.maker.b.jpg"), 3, 3);
     VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_ADV, 7);
     EXPECT_TRUE(manager()->checkAdvImagesAndSetUDEF());
-    writeWritable("com.maker.a.png", "not a picture");
-    engine::FileUtils::getInstance().removeFile(writablePath() + "com.maker.c.png");
+    writeWritable(saved(List::promotion, "com.maker.a.png"), "not a picture");
+    engine::FileUtils::getInstance().removeFile(writablePath() + saved(List::promotion, "com.maker.c.png"));
     EXPECT_TRUE(manager()->checkAdvImagesAndSetUDEF());
     test::LogCapture log;
     EXPECT_EQ(shownWidth(), placeholder);
@@ -566,9 +566,10 @@ TEST_F(VELDO_AdvManagerPictures, ShowsThePlaceholderWhileLoadingOrIncomplete) {
 TEST_F(VELDO_AdvManagerPictures, ACachedPictureAboveThePixelLimitShowsThePlaceholder) {
     writeAll();
     VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_ADV, 7);
-    const auto png = engine::FileUtils::getInstance().getDataFromFile(writablePath() + "com.maker.a.png");
+    const auto png =
+        engine::FileUtils::getInstance().getDataFromFile(writablePath() + saved(List::promotion, "com.maker.a.png"));
     const auto bomb = test::pngClaimingSize(png, 16384, 4096);
-    writeWritable("com.maker.a.png", std::string(bomb.begin(), bomb.end()));
+    writeWritable(saved(List::promotion, "com.maker.a.png"), std::string(bomb.begin(), bomb.end()));
     test::LogCapture log;
     EXPECT_GT(shownWidth(), 4); // the placeholder, not the 2-pixel picture nor the claimed one
     EXPECT_TRUE(log.contains("16384 x 4096 pixels is above the limit"));
@@ -596,11 +597,16 @@ TEST_F(VELDO_AdvManagerPictures, CatalogueChecksNameFilesByTheLastPathPartAndSki
 
     VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE, 3);
     writeWritable(storeFile, classic);
-    writePicture("top.png");
+    writePicture(saved(List::catalogue, "top.png"));
     EXPECT_FALSE(manager()->checkStoreImagesAndSetUDEF()) << "icon missing";
     EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE), 0);
-    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE, 3);
+    // The same name flat or in another list's folder is not the catalogue's picture.
     writePicture("app1.png");
+    writePicture(saved(List::promotion, "app1.png"));
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE, 3);
+    EXPECT_FALSE(manager()->checkStoreImagesAndSetUDEF()) << "icon in the wrong place";
+    VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE, 3);
+    writePicture(saved(List::catalogue, "app1.png"));
     EXPECT_TRUE(manager()->checkStoreImagesAndSetUDEF());
     EXPECT_TRUE(settings().getBoolForKey(keys::STORE_IMAGES_DOWNLOADED, false));
 
@@ -621,7 +627,7 @@ TEST_F(VELDO_AdvManagerPictures, CatalogueChecksNameFilesByTheLastPathPartAndSki
     EXPECT_FALSE(manager()->checkStoreVyraImagesAndSetUDEF());
     EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE_VYRA), 0);
     VELDO_AdvManager::setListVersion(keys::DATACHECK_FILE_STORE_VYRA, 5);
-    writePicture("a_round.png");
+    writePicture(saved(List::appCatalogue, "a_round.png"));
     EXPECT_TRUE(manager()->checkStoreVyraImagesAndSetUDEF());
     EXPECT_TRUE(settings().getBoolForKey(keys::STORE_VYRA_IMAGES_DOWNLOADED, false));
 
@@ -638,11 +644,11 @@ TEST_F(VELDO_AdvManagerPictures, StartUpdateBannerDoesNothingWithoutABannerItsPi
 
     writeWritable(VELDO_AdvManager::kBannerListFile, bannerList({{"com.maker.other", "market://o", 0, 0, true}}));
     manager()->loadBannerList();
-    writePicture("com.maker.other_banner.jpg");
+    writePicture(saved(List::banner, "com.maker.other_banner.jpg"));
     manager()->startUpdateBanner();
     EXPECT_EQ(VELDO_WorkerThread::runningCount(), 0);
 
-    engine::FileUtils::getInstance().removeFile(writablePath() + "com.maker.other_banner.jpg");
+    engine::FileUtils::getInstance().removeFile(writablePath() + saved(List::banner, "com.maker.other_banner.jpg"));
     bridge().setConnectionStatus(0);
     manager()->startUpdateBanner();
     EXPECT_EQ(VELDO_WorkerThread::runningCount(), 0);

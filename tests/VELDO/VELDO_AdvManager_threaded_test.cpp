@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -74,8 +75,10 @@ TEST_F(VELDO_AdvManagerServer, LaunchSendsItsFormsCachesTheListsAndRotatesTheDow
     // Pictures saved under safe names only; nothing written for the hostile entries.
     const std::set<std::string> expected = {VELDO_AdvManager::kAdvListFile, VELDO_AdvManager::kBannerListFile,
                                             "list_store_en.xml", engine::UserDefault::kFileName,
-                                            "com.maker.alpha.png", "com.maker.beta.jpg", "com.maker.gamma.png",
-                                            "top.png", "app1.png"};
+                                            saved(List::promotion, "com.maker.alpha.png"),
+                                            saved(List::promotion, "com.maker.beta.jpg"),
+                                            saved(List::promotion, "com.maker.gamma.png"),
+                                            saved(List::catalogue, "top.png"), saved(List::catalogue, "app1.png")};
     EXPECT_EQ(writableFiles(), expected);
     const std::filesystem::path parent = std::filesystem::path(writablePath()).parent_path().parent_path();
     EXPECT_FALSE(std::filesystem::exists(parent / "evil.png"));
@@ -89,7 +92,7 @@ TEST_F(VELDO_AdvManagerServer, LaunchSendsItsFormsCachesTheListsAndRotatesTheDow
     // The banner picture, for the window open now (none: landscape).
     manager()->startUpdateBanner();
     settle();
-    EXPECT_EQ(savedWidth("com.maker.alpha_banner.png"), 8);
+    EXPECT_EQ(savedWidth(saved(List::banner, "com.maker.alpha_banner.png")), 8);
 }
 
 TEST_F(VELDO_AdvManagerServer, TheCatalogueSwitchRequestsTheAppCatalogueAndItsSpreadsheet) {
@@ -102,7 +105,7 @@ TEST_F(VELDO_AdvManagerServer, TheCatalogueSwitchRequestsTheAppCatalogueAndItsSp
     EXPECT_EQ(std::count(posts.begin(), posts.end(), "/getDataStore_xml.php"), 0);
     EXPECT_EQ(VELDO_AdvManager::getListVersion(keys::DATACHECK_FILE_STORE_VYRA), 5);
     EXPECT_NE(readWritable("list_store_vyra_en.xml").find("\n   \"checkDate\""), std::string::npos);
-    EXPECT_EQ(savedWidth("alpha_round.png"), 12);
+    EXPECT_EQ(savedWidth(saved(List::appCatalogue, "alpha_round.png")), 12);
     EXPECT_FALSE(writableExists("evil.php"));
     EXPECT_TRUE(manager()->checkStoreVyraImagesAndSetUDEF()) << "an app without a usable picture waits for none";
     EXPECT_TRUE(writableExists(VELDO_AdvManager::kSpreadsheetFile));
@@ -190,13 +193,13 @@ TEST_F(VELDO_AdvManagerServer, AnUnchangedPromotionListFetchesItsPicturesOnlyWhe
         cache(VELDO_AdvManager::kAdvListFile, "getAdv_xml.php", "5");
         settings().setStringForKey(keys::DATACHECK_FILE_ADV, "5");
         settings().setBoolForKey(keys::ADV_IMAGES_DOWNLOADED, downloaded);
-        std::filesystem::remove(writablePath() + "com.maker.alpha.png");
+        std::filesystem::remove(writablePath() + saved(List::promotion, "com.maker.alpha.png"));
         server().clearRequests();
         test::LogCapture log;
         launch();
         const auto gets = server().paths("GET");
         EXPECT_EQ(std::count(gets.begin(), gets.end(), "/pics/alpha.png"), downloaded ? 0 : 1);
-        EXPECT_EQ(savedWidth("com.maker.alpha.png"), downloaded ? 0 : 5);
+        EXPECT_EQ(savedWidth(saved(List::promotion, "com.maker.alpha.png")), downloaded ? 0 : 5);
         expectNoFlagSet();
     }
 }
@@ -211,8 +214,8 @@ TEST_F(VELDO_AdvManagerServer, ADownloadedPictureAboveThePixelLimitIsRefusedUnsa
     test::LogCapture log;
     launch();
     EXPECT_TRUE(log.contains("16384 x 4096 pixels is above the limit"));
-    EXPECT_FALSE(writableExists("com.maker.alpha.png"));
-    EXPECT_EQ(savedWidth("com.maker.beta.jpg"), 6);
+    EXPECT_FALSE(writableExists(saved(List::promotion, "com.maker.alpha.png")));
+    EXPECT_EQ(savedWidth(saved(List::promotion, "com.maker.beta.jpg")), 6);
     expectNoFlagSet();
 }
 
@@ -226,14 +229,15 @@ TEST_F(VELDO_AdvManagerServer, AnUnchangedCatalogueFetchesItsMissingPicturesOnly
         const char* versionKey;
         const char* downloadedKey;
         const char* picture;
-        const char* saved;
+        std::string saved;
         int width;
     };
     const Row rows[] = {
         {false, "list_store_en.xml", "getDataStore_xml.php", keys::DATACHECK_FILE_STORE, keys::STORE_IMAGES_DOWNLOADED,
-         "/pics/store/top.png", "top.png", 10},
+         "/pics/store/top.png", saved(List::catalogue, "top.png"), 10},
         {true, "list_store_vyra_en.xml", "getDataStore_json.php", keys::DATACHECK_FILE_STORE_VYRA,
-         keys::STORE_VYRA_IMAGES_DOWNLOADED, "/pics/vyra/alpha_round.png", "alpha_round.png", 12},
+         keys::STORE_VYRA_IMAGES_DOWNLOADED, "/pics/vyra/alpha_round.png", saved(List::appCatalogue, "alpha_round.png"),
+         12},
     };
     for (const Row& row : rows) {
         for (const bool downloaded : {false, true}) {
@@ -270,8 +274,116 @@ TEST_F(VELDO_AdvManagerServer, ACataloguePictureSavedUnderATakenNameIsReportedAn
     const auto gets = server().paths("GET");
     EXPECT_EQ(std::count(gets.begin(), gets.end(), "/pics/store/top.png"), 1);
     EXPECT_EQ(std::count(gets.begin(), gets.end(), "/pics/other/top.png"), 0);
-    EXPECT_EQ(savedWidth("top.png"), 10);
+    EXPECT_EQ(savedWidth(saved(List::catalogue, "top.png")), 10);
     EXPECT_TRUE(log.contains("would be saved as top.png"));
+    expectNoFlagSet();
+}
+
+// One saved name in two lists: each list keeps its own picture with its own bytes. The promotion
+// list and the classic catalogue both save "same.png" (from a/ and b/), and the catalogue saves a
+// picture named like a promotion picture; the app catalogue saves one named like the banner's.
+TEST_F(VELDO_AdvManagerServer, PicturesOfOneNameInTwoListsKeepTheirOwnBytes) {
+    server().setFixture("getAdv_xml.php",
+                        "<listAdvRoot><check>@CHECK@</check><arrayAdv>"
+                        "<advItem><id>1</id><name>com.maker.alpha</name><img>@BASE@pics/alpha.png</img>"
+                        "<link_Android>market://a</link_Android></advItem>"
+                        "<advItem><id>2</id><name>same</name><img>@BASE@a/same.png</img>"
+                        "<link_Android>market://s</link_Android></advItem></arrayAdv></listAdvRoot>");
+    server().setFixture("getDataStore_xml.php",
+                        "<listStoreDataRoot><check>@CHECK@</check><arrayBanners><bannerItem><id>1</id>"
+                        "<name>com.maker.beta</name><img>@BASE@b/same.png</img><link_Android>market://b"
+                        "</link_Android></bannerItem></arrayBanners><arraySections><sectionItem><id>1</id>"
+                        "<sectionTitle>S</sectionTitle><section_Icons><iconItem><id>2</id><name>com.maker.gamma</name>"
+                        "<img>@BASE@pics/store/com.maker.alpha.png</img><link_Android>market://g</link_Android>"
+                        "</iconItem></section_Icons></sectionItem></arraySections></listStoreDataRoot>");
+    std::string apps = server().fixture("getDataStore_json.php");
+    apps.replace(apps.find("pics/vyra/alpha_round.png"), std::string("pics/vyra/alpha_round.png").size(),
+                 "pics/vyra/com.maker.alpha_banner.png");
+    server().setFixture("getDataStore_json.php", apps);
+    const std::vector<std::tuple<const char*, int, List, const char*>> pictures = {
+        {"a/same.png", 21, List::promotion, "same.png"},
+        {"b/same.png", 22, List::catalogue, "same.png"},
+        {"pics/alpha.png", 5, List::promotion, "com.maker.alpha.png"},
+        {"pics/store/com.maker.alpha.png", 23, List::catalogue, "com.maker.alpha.png"},
+        {"pics/banner_land.png", 8, List::banner, "com.maker.alpha_banner.png"},
+        {"pics/vyra/com.maker.alpha_banner.png", 24, List::appCatalogue, "com.maker.alpha_banner.png"},
+    };
+    for (const auto& [path, width, list, name] : pictures) server().setPicture(path, width);
+
+    test::LogCapture log;
+    launch();
+    manager()->startUpdateBanner();
+    server().setConfig(true); // the next reply switches to the app catalogue
+    launch();
+    for (const auto& [path, width, list, name] : pictures) {
+        EXPECT_EQ(savedWidth(saved(list, name)), width) << path;
+    }
+    EXPECT_FALSE(log.contains("would be saved as")) << "no name is taken within one list";
+
+    // Each reader finds its own: the promotion rotation, and both catalogues complete.
+    std::vector<int> widths;
+    for (int i = 0; i < 2; ++i) widths.push_back(manager()->loadCurrentAdvPicture()->getWidth());
+    EXPECT_EQ(widths, (std::vector<int>{5, 21}));
+    EXPECT_TRUE(manager()->checkStoreImagesAndSetUDEF());
+    EXPECT_TRUE(manager()->checkStoreVyraImagesAndSetUDEF());
+    expectNoFlagSet();
+}
+
+// A device updated from the flat layout: each picture moves into the folder of the one cached list
+// that names it; one two lists name (whose bytes belong to either) is removed and fetched again for
+// each; a picture no list names stays; it happens once. Stale temporaries go from every folder.
+TEST_F(VELDO_AdvManagerServer, AnOlderVersionsFlatPicturesMoveIntoTheirListsFoldersOnce) {
+    std::string store = server().fixture("getDataStore_xml.php");
+    store.replace(store.find("pics/icons/app1.png"), std::string("pics/icons/app1.png").size(),
+                  "pics/icons/com.maker.alpha.png");
+    server().setFixture("getDataStore_xml.php", store);
+    server().setPicture("pics/icons/com.maker.alpha.png", 25);
+    cache(VELDO_AdvManager::kAdvListFile, "getAdv_xml.php", "5");
+    cache(VELDO_AdvManager::kBannerListFile, "getBanner_xml.php", "5");
+    cache("list_store_en.xml", "getDataStore_xml.php", "5");
+    for (const char* key : {keys::DATACHECK_FILE_ADV, keys::DATACHECK_FILE_BANNER, keys::DATACHECK_FILE_STORE}) {
+        VELDO_AdvManager::setListVersion(key, 5);
+    }
+    settings().setBoolForKey(keys::ADV_IMAGES_DOWNLOADED, true);
+    settings().setBoolForKey(keys::STORE_IMAGES_DOWNLOADED, true);
+    const std::vector<std::pair<std::string, int>> flat = {
+        {"com.maker.alpha.png", 31}, {"com.maker.beta.jpg", 32}, {"com.maker.gamma.png", 33},
+        {"com.maker.alpha_banner.png", 34}, {"top.png", 35}, {"unnamed.png", 36}};
+    for (const auto& [name, width] : flat) writePicture(name, width, 2);
+    // What killed picture writes left in each folder (a writer long gone) goes too.
+    for (const List list : VELDO_SafeFileName::kLists) writeWritable(saved(list, "x.png.tmp.2147483646.1.2"), "part");
+
+    test::LogCapture log;
+    manager()->preparePictureFolders();
+    EXPECT_EQ(writableFiles(), (std::set<std::string>{
+                                   VELDO_AdvManager::kAdvListFile, VELDO_AdvManager::kBannerListFile,
+                                   "list_store_en.xml", engine::UserDefault::kFileName, "unnamed.png",
+                                   saved(List::promotion, "com.maker.beta.jpg"),
+                                   saved(List::promotion, "com.maker.gamma.png"),
+                                   saved(List::banner, "com.maker.alpha_banner.png"),
+                                   saved(List::catalogue, "top.png")}));
+    EXPECT_EQ(savedWidth(saved(List::promotion, "com.maker.beta.jpg")), 32);
+    EXPECT_EQ(savedWidth(saved(List::banner, "com.maker.alpha_banner.png")), 34);
+    EXPECT_EQ(savedWidth(saved(List::catalogue, "top.png")), 35);
+    EXPECT_TRUE(log.contains("com.maker.alpha.png was saved for more than one list"));
+    // The two lists that lost a picture check theirs again: incomplete, so no broken picture shows.
+    EXPECT_FALSE(manager()->checkStoreImagesAndSetUDEF());
+    manager()->loadAdvList();
+    EXPECT_FALSE(manager()->checkAdvImagesAndSetUDEF());
+    EXPECT_GT(manager()->loadCurrentAdvPicture()->getWidth(), 35) << "the placeholder";
+
+    // Once only: a flat picture seen later stays where it is.
+    writePicture("com.maker.beta.jpg", 37, 2);
+    manager()->preparePictureFolders();
+    EXPECT_EQ(savedWidth("com.maker.beta.jpg"), 37);
+    EXPECT_EQ(savedWidth(saved(List::promotion, "com.maker.beta.jpg")), 32);
+
+    // The next replies fetch what is missing, each list its own bytes.
+    launch();
+    EXPECT_EQ(savedWidth(saved(List::promotion, "com.maker.alpha.png")), 5);
+    EXPECT_EQ(savedWidth(saved(List::catalogue, "com.maker.alpha.png")), 25);
+    EXPECT_TRUE(manager()->checkAdvImagesAndSetUDEF());
+    EXPECT_TRUE(manager()->checkStoreImagesAndSetUDEF());
     expectNoFlagSet();
 }
 
@@ -281,12 +393,14 @@ TEST_F(VELDO_AdvManagerServer, TheAppCatalogueWorkerSkipsPicturesAlreadyOnDisk) 
     engine::Image kept;
     const std::vector<std::uint8_t> pixels(3 * 2 * 4, 77);
     ASSERT_TRUE(kept.initWithRawData(pixels.data(), pixels.size(), 3, 2));
-    ASSERT_TRUE(kept.saveToFile(writablePath() + "alpha_round.png"));
+    ASSERT_TRUE(engine::FileUtils::getInstance().createDirectory(
+        VELDO_SafeFileName::folderIn(writablePath(), List::appCatalogue)));
+    ASSERT_TRUE(kept.saveToFile(writablePath() + saved(List::appCatalogue, "alpha_round.png")));
     test::LogCapture log;
     launch();
     const auto gets = server().paths("GET");
     EXPECT_EQ(std::count(gets.begin(), gets.end(), "/pics/vyra/alpha_round.png"), 0);
-    EXPECT_EQ(savedWidth("alpha_round.png"), 3);
+    EXPECT_EQ(savedWidth(saved(List::appCatalogue, "alpha_round.png")), 3);
     EXPECT_TRUE(writableExists(VELDO_AdvManager::kSpreadsheetFile)) << "the worker ran";
     expectNoFlagSet();
 }
@@ -370,9 +484,11 @@ TEST_F(VELDO_AdvManagerServer, WorkersEndAndClearTheirFlagsWhatEverThePicturesDo
         settle();
 
         expectNoFlagSet();
-        for (const char* name : {"com.maker.alpha.png", "com.maker.beta.jpg", "com.maker.gamma.png", "top.png",
-                                 "app1.png", "alpha_round.png", "com.maker.alpha_banner.png",
-                                 VELDO_AdvManager::kSpreadsheetFile}) {
+        for (const std::string& name :
+             {saved(List::promotion, "com.maker.alpha.png"), saved(List::promotion, "com.maker.beta.jpg"),
+              saved(List::promotion, "com.maker.gamma.png"), saved(List::catalogue, "top.png"),
+              saved(List::catalogue, "app1.png"), saved(List::appCatalogue, "alpha_round.png"),
+              saved(List::banner, "com.maker.alpha_banner.png"), std::string(VELDO_AdvManager::kSpreadsheetFile)}) {
             EXPECT_FALSE(writableExists(name)) << name;
         }
         for (const auto& name : writableFiles()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
@@ -410,7 +526,7 @@ TEST_F(VELDO_AdvManagerServer, TwoBannerWorkersLeaveOneWholePicture) {
     manager()->startUpdateBanner();
     manager()->startUpdateBanner();
     settle();
-    EXPECT_EQ(savedWidth("com.maker.alpha_banner.png"), 8);
+    EXPECT_EQ(savedWidth(saved(List::banner, "com.maker.alpha_banner.png")), 8);
     for (const auto& name : writableFiles()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     EXPECT_EQ(server().paths("GET").size(), 2u);
 }

@@ -8,6 +8,7 @@
 #include "VELDO_Banner.h"
 #include "VELDO_BuildSettings.h"
 #include "VELDO_GameManager.h"
+#include "VELDO_SafeFileName.h"
 #include "VELDO_SettingsKeys.h"
 
 #include "Clock.h"
@@ -365,7 +366,10 @@ TEST_F(VELDO_PageLayerTest, PromotionBannerShowsOnlyWhenItsRulesAllow) {
         const std::string name = c.bannerName ? VELDO_BuildSettings::appPackageId() : "com.other.app";
         auto banner = std::make_shared<VELDO_Banner>(1, name.c_str(), "http://127.0.0.1/b.png", "http://127.0.0.1/p.png",
                                                      "", "", "", c.repeatHours, 0, c.discount ? 1 : 0);
-        const std::string path = writable + banner->getFileName();
+        const std::string path =
+            VELDO_SafeFileName::pathIn(writable, VELDO_SafeFileName::List::banner, banner->getFileName());
+        ASSERT_TRUE(engine::FileUtils::getInstance().createDirectory(
+            VELDO_SafeFileName::folderIn(writable, VELDO_SafeFileName::List::banner)));
         std::remove(path.c_str());
         if (c.cached) {
             engine::Image image;

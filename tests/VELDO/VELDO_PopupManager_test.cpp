@@ -7,6 +7,7 @@
 #include "VELDO_Banner.h"
 #include "VELDO_Bridge.h"
 #include "VELDO_GameManager.h"
+#include "VELDO_SafeFileName.h"
 #include "VELDO_SettingsKeys.h"
 
 #include "Clock.h"
@@ -79,7 +80,11 @@ protected:
         engine::Image image;
         const std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
         ASSERT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 4, 4));
-        ASSERT_TRUE(image.saveToFile(engine::FileUtils::getInstance().getWritablePath() + banner->getFileName()));
+        const std::string writable = engine::FileUtils::getInstance().getWritablePath();
+        using List = VELDO_SafeFileName::List;
+        ASSERT_TRUE(
+            engine::FileUtils::getInstance().createDirectory(VELDO_SafeFileName::folderIn(writable, List::banner)));
+        ASSERT_TRUE(image.saveToFile(VELDO_SafeFileName::pathIn(writable, List::banner, banner->getFileName())));
         VELDO_AdvManager::sharedInstance()->setCurrentBanner(banner);
     }
     static engine::UserDefault& store() { return engine::UserDefault::getInstance(); }

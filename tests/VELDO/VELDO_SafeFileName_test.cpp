@@ -77,12 +77,24 @@ TEST(VELDO_SafeFileName, UrlNamesAreTheLastPathPartWhenSafe) {
     }
 }
 
-TEST(VELDO_SafeFileName, FullPathsAreMadeOnlyFromBarePictureNames) {
-    test::LogCapture log;
-    EXPECT_EQ(VELDO_SafeFileName::pathIn("/cache/", "app1.png"), "/cache/app1.png");
-    for (const char* name : {"../app1.png", "a/app1.png", "app1.png.tmp", "", ".png", "app1.PNG", "AppDescriptionsTraduzioni.ods"})
-        EXPECT_EQ(VELDO_SafeFileName::pathIn("/cache/", name), "") << name;
-    EXPECT_EQ(log.warnings(), 7);
+// Each list has a folder of its own, so one saved name makes a different path in every list, and a
+// name that would leave the folder (up, down, absolute) makes none.
+TEST(VELDO_SafeFileName, FullPathsAreMadeOnlyFromBarePictureNamesInTheirListsFolder) {
+    using List = VELDO_SafeFileName::List;
+    const std::vector<std::pair<List, std::string>> folders = {{List::promotion, "/cache/pictures_adv/"},
+                                                               {List::banner, "/cache/pictures_banner/"},
+                                                               {List::catalogue, "/cache/pictures_store/"},
+                                                               {List::appCatalogue, "/cache/pictures_store_vyra/"}};
+    ASSERT_EQ(folders.size(), VELDO_SafeFileName::kLists.size());
+    for (const auto& [list, folder] : folders) {
+        test::LogCapture log;
+        EXPECT_EQ(VELDO_SafeFileName::folderIn("/cache/", list), folder);
+        EXPECT_EQ(VELDO_SafeFileName::pathIn("/cache/", list, "app1.png"), folder + "app1.png");
+        for (const char* name : {"../app1.png", "../../app1.png", "a/app1.png", "/etc/app1.png", "/app1.png",
+                                 "app1.png.tmp", "", ".png", "app1.PNG", "..", "AppDescriptionsTraduzioni.ods"})
+            EXPECT_EQ(VELDO_SafeFileName::pathIn("/cache/", list, name), "") << name;
+        EXPECT_EQ(log.warnings(), 11);
+    }
 }
 
 } // namespace

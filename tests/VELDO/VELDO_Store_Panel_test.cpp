@@ -186,7 +186,7 @@ TEST_F(VELDO_Store_PanelTest, WebLinksOpenAsPagesAndUnsafeLinksNotAtAll) {
         <iconItem><id>3</id><name>plain</name><img>https://cdn.example/p/plain.png</img><link_Android>http://maker.example/x</link_Android><isLink>0</isLink><iconTitle>Plain</iconTitle></iconItem>
       </section_Icons></sectionItem></arraySections></listStoreDataRoot>)";
     writeWritable("list_store_en.xml", catalogue);
-    for (const char* name : {"web.png", "bad.png", "plain.png"}) writePicture(name, 40, 40);
+    for (const char* name : {"web.png", "bad.png", "plain.png"}) writePicture(saved(List::catalogue, name), 40, 40);
     VELDO_AdvManager::setListVersion(VELDO_SettingsKeys::DATACHECK_FILE_STORE, 9);
     settings().setBoolForKey(VELDO_SettingsKeys::STORE_IMAGES_DOWNLOADED, true);
 
@@ -205,6 +205,33 @@ TEST_F(VELDO_Store_PanelTest, WebLinksOpenAsPagesAndUnsafeLinksNotAtAll) {
     EXPECT_EQ(opened().size(), 1u);
     const auto events = m_bridge->getTrackedEvents();
     EXPECT_EQ(events.back(), (DesktopBridge::TrackedEvent{"Error", "Store", "Icon", 0}));
+}
+
+// A device updated from the flat layout: its cached catalogue shows the pictures it had, moved into
+// the catalogue's folder, without fetching anything.
+TEST_F(VELDO_Store_PanelTest, PicturesMovedFromTheFlatLayoutShowInTheCachedCatalogue) {
+    writeWritable("list_store_en.xml", R"(<?xml version="1.0"?><listStoreDataRoot><check>9</check><arrayBanners>
+      <bannerItem><id>1</id><name>top</name><img>https://cdn.example/b/top.png</img><link_Android>market://t</link_Android></bannerItem>
+      </arrayBanners><arraySections><sectionItem><id>1</id><sectionTitle></sectionTitle><section_Icons>
+        <iconItem><id>2</id><name>app</name><img>https://cdn.example/i/app1.png</img><link_Android>market://a</link_Android></iconItem>
+      </section_Icons></sectionItem></arraySections></listStoreDataRoot>)");
+    writePicture("top.png", 60, 20);
+    writePicture("app1.png", 41, 41);
+    VELDO_AdvManager::setListVersion(VELDO_SettingsKeys::DATACHECK_FILE_STORE, 9);
+    settings().setBoolForKey(VELDO_SettingsKeys::STORE_IMAGES_DOWNLOADED, true);
+    manager()->preparePictureFolders();
+
+    Panel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->getDefaultCatalogue());
+    const auto images = panel->getGrid()->getImages();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->getfilename(), writablePath() + saved(List::catalogue, "app1.png"));
+    EXPECT_FLOAT_EQ(images[0]->getContentSize().width, 41.f);
+    ASSERT_NE(panel->getLoop(), nullptr);
+    EXPECT_EQ(panel->getLoop()->getPlaceHolders()[2]->getfilename(),
+              writablePath() + saved(List::catalogue, "top.png"));
+    EXPECT_EQ(VELDO_AdvManager::getListVersion(VELDO_SettingsKeys::DATACHECK_FILE_STORE), 9) << "nothing missing";
 }
 
 TEST_F(VELDO_Store_PanelTest, TheCloseButtonClosesAtThePress) {

@@ -78,12 +78,13 @@ TEST_F(VELDO_Store_PanelServer, AServedCatalogueShowsWithItsDownloadedPictures) 
     const auto images = panel->getGrid()->getImages();
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0]->getUserData(), nullptr);
-    EXPECT_EQ(images[1]->getfilename(), writablePath() + "app1.png");
+    EXPECT_EQ(images[1]->getfilename(), writablePath() + saved(List::catalogue, "app1.png"));
     EXPECT_FLOAT_EQ(images[1]->getContentSize().width, 11.f);
     // One banner: the carousel shows it alone and stays still.
     ASSERT_NE(panel->getLoop(), nullptr);
     EXPECT_TRUE(panel->getLoop()->isStill());
-    EXPECT_EQ(panel->getLoop()->getPlaceHolders()[2]->getfilename(), writablePath() + "top.png");
+    EXPECT_EQ(panel->getLoop()->getPlaceHolders()[2]->getfilename(),
+              writablePath() + saved(List::catalogue, "top.png"));
 }
 
 TEST_F(VELDO_Store_PanelServer, WithoutItsPicturesTheServedCatalogueWaitsAndThePackagedOneShows) {

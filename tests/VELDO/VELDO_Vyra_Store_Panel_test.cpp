@@ -64,12 +64,7 @@ protected:
     void cacheCatalogue(const std::string& json, const std::vector<std::string>& pictures) {
         const engine::FileUtils& files = engine::FileUtils::getInstance();
         ASSERT_TRUE(files.writeStringToFile(json, writablePath() + VELDO_AdvManager::storeVyraListFileName()));
-        for (const std::string& name : pictures) {
-            engine::Image image;
-            const std::vector<uint8_t> pixels(100 * 100 * 4, 200);
-            ASSERT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 100, 100));
-            ASSERT_TRUE(image.saveToFile(writablePath() + name));
-        }
+        for (const std::string& name : pictures) writePicture(saved(List::appCatalogue, name), 100, 100);
         VELDO_AdvManager::setListVersion(VELDO_SettingsKeys::DATACHECK_FILE_STORE_VYRA, 7);
         engine::UserDefault::getInstance().setBoolForKey(VELDO_SettingsKeys::STORE_VYRA_IMAGES_DOWNLOADED, true);
     }
@@ -217,6 +212,25 @@ TEST_F(VELDO_Vyra_Store_PanelTest, AHostileCachedCatalogueIsShownOnlyAsFarAsItIs
     EXPECT_EQ(events.back(), (DesktopBridge::TrackedEvent{"Error", "StoreVyra_Panel", "onAppClick", 0}));
     tapTile(tiles[1]);
     EXPECT_EQ(opened(), (std::vector<std::string>{"market://details?id=b"}));
+}
+
+// A device updated from the flat layout: its cached catalogue shows the pictures it had, moved into
+// the app catalogue's folder.
+TEST_F(VELDO_Vyra_Store_PanelTest, PicturesMovedFromTheFlatLayoutShowInTheCachedCatalogue) {
+    cacheCatalogue(kHostileCatalogue, {});
+    writePicture("a_round.png", 60, 60);
+    writePicture("b_round.png", 70, 70);
+    manager()->preparePictureFolders();
+    Panel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->getDefaultCatalogue());
+    ASSERT_EQ(panel->getRows().size(), 1u);
+    const auto tiles = tilesOf(panel->getRows()[0]);
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0]->getfilename(), writablePath() + saved(List::appCatalogue, "a_round.png"));
+    EXPECT_FLOAT_EQ(tiles[0]->getContentSize().width, 60.f);
+    EXPECT_EQ(tiles[1]->getfilename(), writablePath() + saved(List::appCatalogue, "b_round.png"));
+    EXPECT_FLOAT_EQ(tiles[1]->getContentSize().width, 70.f);
 }
 
 } // namespace

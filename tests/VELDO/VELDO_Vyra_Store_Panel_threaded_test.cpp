@@ -32,7 +32,7 @@ TEST_F(VELDO_AdvManagerServer, TheCataloguePanelShowsTheServedAppsWithTheirDownl
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->getImages().size(), 1u);   // Beta's picture name was refused: no picture, no tile
     VELDO_ScrollTouchObject* alpha = row->getImages()[0].get();
-    EXPECT_EQ(alpha->getfilename(), writablePath() + "alpha_round.png");
+    EXPECT_EQ(alpha->getfilename(), writablePath() + saved(List::appCatalogue, "alpha_round.png"));
     EXPECT_FLOAT_EQ(alpha->getContentSize().width, 12.f);   // the served picture
     EXPECT_EQ(alpha->getChildrenCount(), 1u);                // the "new" badge
     EXPECT_NE(VELDO_AdvManager::getListVersion(VELDO_SettingsKeys::DATACHECK_FILE_STORE_VYRA), 0);

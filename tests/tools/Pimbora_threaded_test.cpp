@@ -39,13 +39,13 @@ std::string readFile(const std::filesystem::path& path) {
 struct Promotion {
     const char* link;
     const char* path;  ///< on the server
-    const char* saved; ///< in the data directory
+    const char* saved; ///< in the data directory: the promotion list's folder
     int width;
 };
 const std::vector<Promotion> kPromotions = {
-    {"market://details?id=com.maker.alpha", "pics/alpha.png", "com.maker.alpha.png", 5},
-    {"market://details?id=com.maker.beta", "pics/beta.jpg", "com.maker.beta.jpg", 6},
-    {"market://details?id=com.maker.gamma", "pics/gamma.png", "com.maker.gamma.png", 7},
+    {"market://details?id=com.maker.alpha", "pics/alpha.png", "pictures_adv/com.maker.alpha.png", 5},
+    {"market://details?id=com.maker.beta", "pics/beta.jpg", "pictures_adv/com.maker.beta.jpg", 6},
+    {"market://details?id=com.maker.gamma", "pics/gamma.png", "pictures_adv/com.maker.gamma.png", 7},
 };
 
 /// Each link is the one after its predecessor in the rotation (wrapping round).
