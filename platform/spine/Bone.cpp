@@ -1,6 +1,7 @@
 #include "Bone.h"
 
 #include "Skeleton.h"
+#include "Trigonometry.h"
 
 #include <cmath>
 #include <numbers>
@@ -10,29 +11,6 @@ namespace spine {
 namespace {
 
 constexpr float kRadians = std::numbers::pi_v<float> / 180.f;
-
-/// Cosine and sine of an angle in degrees. The angle is reduced to an eighth of a turn around the
-/// nearest quarter, where short Taylor series are exact to float precision; this is several times
-/// cheaper than std::cos and std::sin, and world transforms of animated bones are mostly that.
-inline void cosSinDegrees(float degrees, float& c, float& s) {
-    // Whole turns are dropped only for huge angles (rare and slow); the int below cannot overflow.
-    if (!(std::fabs(degrees) < 1e7f)) degrees = std::isfinite(degrees) ? std::fmod(degrees, 360.f) : 0.f;
-    float quarters = degrees * (1.f / 90.f);
-    // Rounded by truncation (a single instruction), unlike std::floor on baseline x86-64.
-    int quarter = static_cast<int>(quarters + (quarters >= 0.f ? 0.5f : -0.5f));
-    float nearest = static_cast<float>(quarter);
-    float x = (quarters - nearest) * (std::numbers::pi_v<float> / 2.f); // -pi/4 .. pi/4
-    float x2 = x * x;
-    float sx = x * (1.f + x2 * (-1.f / 6.f + x2 * (1.f / 120.f + x2 * (-1.f / 5040.f + x2 * (1.f / 362880.f)))));
-    float cx = 1.f + x2 * (-0.5f + x2 * (1.f / 24.f + x2 * (-1.f / 720.f + x2 * (1.f / 40320.f))));
-    // Which quarter turn: 0..3, also for negative angles.
-    switch (quarter & 3) {
-    case 0: c = cx; s = sx; break;
-    case 1: c = -sx; s = cx; break;
-    case 2: c = -cx; s = -sx; break;
-    default: c = sx; s = -cx; break;
-    }
-}
 
 } // namespace
 

@@ -84,7 +84,22 @@ public:
     [[nodiscard]] engine::Vec2 worldToLocal(engine::Vec2 world) const;
 
 private:
+    friend class Skeleton;
     void updateLocalMatrix();
+    /// updateWorldTransform for a bone that has a parent and inherits from it normally, with its
+    /// local matrix current: the skeleton's world pass refreshes the local matrices first, then
+    /// runs this inline for most bones.
+    void updateWorldTransformNormal() {
+        m_appliedIsPose = true;
+        m_appliedValid = true;
+        const Bone& p = *m_parent;
+        m_worldX = p.m_a * m_x + p.m_b * m_y + p.m_worldX;
+        m_worldY = p.m_c * m_x + p.m_d * m_y + p.m_worldY;
+        m_a = p.m_a * m_la + p.m_b * m_lc;
+        m_b = p.m_a * m_lb + p.m_b * m_ld;
+        m_c = p.m_c * m_la + p.m_d * m_lc;
+        m_d = p.m_c * m_lb + p.m_d * m_ld;
+    }
     /// World matrix and position from a local matrix and the applied values.
     void composeWorld(float la, float lb, float lc, float ld);
     /// World matrix for the inheritance modes that drop the parent's rotation, scale or reflection.

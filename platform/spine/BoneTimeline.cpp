@@ -11,6 +11,7 @@ namespace {
 
 /// The same angle in -180..180 degrees, so rotations take the short way round.
 float wrapDegrees(float degrees) {
+    if (degrees >= -180.f && degrees < 180.f) return degrees; // mostly: keys a short turn apart
     return degrees - 360.f * std::floor((degrees + 180.f) / 360.f);
 }
 

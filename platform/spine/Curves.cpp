@@ -18,7 +18,8 @@ struct Cubic {
 
 } // namespace
 
-Curves::Curves(std::size_t frameCount) : m_types(frameCount, Type::Linear), m_controls(frameCount * 4, 0.f) {}
+Curves::Curves(std::size_t frameCount)
+    : m_types(frameCount, Type::Linear), m_controls(frameCount * 4, 0.f), m_segment(frameCount, 0) {}
 
 void Curves::setLinear(std::size_t frame) {
     if (frame < m_types.size()) m_types[frame] = Type::Linear;
@@ -35,9 +36,21 @@ void Curves::setBezier(std::size_t frame, float cx1, float cy1, float cx2, float
     cx2 = std::isfinite(cx2) ? std::clamp(cx2, 0.f, 1.f) : 1.f;
     if (!std::isfinite(cy1)) cy1 = 0.f;
     if (!std::isfinite(cy2)) cy2 = 1.f;
-    m_types[frame] = Type::Bezier;
     float* c = &m_controls[frame * 4];
     c[0] = cx1; c[1] = cy1; c[2] = cx2; c[3] = cy2;
+    if (m_types[frame] != Type::Bezier) {
+        m_types[frame] = Type::Bezier;
+        m_segment[frame] = static_cast<uint32_t>(m_segments.size());
+        m_segments.emplace_back();
+    }
+    Segment& segment = m_segments[m_segment[frame]];
+    const Cubic x(cx1, cx2), y(cy1, cy2);
+    segment.xa = x.a; segment.xb = x.b; segment.xc = x.c;
+    segment.ya = y.a; segment.yb = y.b; segment.yc = y.c;
+    for (int i = 0; i <= kTableSteps; ++i)
+        segment.times[static_cast<std::size_t>(i)] = solveTime(cx1, cx2, static_cast<float>(i) / kTableSteps);
+    segment.times[0] = 0.f;
+    segment.times[kTableSteps] = 1.f;
 }
 
 std::array<float, 4> Curves::getBezier(std::size_t frame) const {
@@ -64,16 +77,39 @@ float Curves::solveTime(float cx1, float cx2, float percent) {
     return t;
 }
 
+float Curves::solve(const Segment& s, float percent) {
+    // The table brackets the answer (x(t) is monotonic): start on the straight line between the two
+    // entries around `percent`, then Newton's method, kept inside the bracket, which shrinks with
+    // every step; a step that would leave it (the slope vanishes where a control point sits on an
+    // end) is a bisection instead. Done once a step moves t by less than a millionth.
+    const float scaled = percent * static_cast<float>(kTableSteps);
+    const int entry = std::min(static_cast<int>(scaled), kTableSteps - 1);
+    float lo = s.times[static_cast<std::size_t>(entry)], hi = s.times[static_cast<std::size_t>(entry) + 1];
+    float t = lo + (hi - lo) * (scaled - static_cast<float>(entry));
+    for (int i = 0; i < 32; ++i) {
+        const float error = ((s.xa * t + s.xb) * t + s.xc) * t - percent;
+        if (error == 0.f) break;
+        if (error > 0.f) hi = t;
+        else lo = t;
+        const float slope = (3.f * s.xa * t + 2.f * s.xb) * t + s.xc;
+        float next = slope > 1e-6f ? t - error / slope : lo - 1.f;
+        if (!(next > lo && next < hi)) next = 0.5f * (lo + hi);
+        const bool converged = std::fabs(next - t) < 1e-6f;
+        t = next;
+        if (converged) break;
+    }
+    return ((s.ya * t + s.yb) * t + s.yc) * t;
+}
+
 float Curves::getPercent(std::size_t frame, float percent) const {
     switch (getType(frame)) {
     case Type::Linear: return percent;
     case Type::Stepped: return 0.f;
     case Type::Bezier: break;
     }
-    if (percent <= 0.f) return 0.f;
+    if (!(percent > 0.f)) return 0.f; // NaN too
     if (percent >= 1.f) return 1.f;
-    const float* c = &m_controls[frame * 4];
-    return Cubic(c[1], c[3]).at(solveTime(c[0], c[2], percent));
+    return solve(m_segments[m_segment[frame]], percent);
 }
 
 } // namespace spine

@@ -81,15 +81,14 @@ void Skeleton::setDrawOrderToSetupPose() {
 }
 
 void Skeleton::updateWorldTransform() {
-    if (m_updateCache.empty()) {
-        for (Bone& bone : m_bones)
-            if (bone.isActive()) bone.updateWorldTransform();
-        return;
-    }
     for (int bone : m_updateCacheReset) m_bones[static_cast<std::size_t>(bone)].resetAppliedToPose();
+    // Local matrices first, in one pass of independent bones (constraints never change a pose).
+    for (Bone& bone : m_bones)
+        if (bone.m_localDirty) bone.updateLocalMatrix();
     for (const UpdateStep& step : m_updateCache) {
         const auto i = static_cast<std::size_t>(step.index);
         switch (step.kind) {
+        case UpdateStep::Kind::NormalBone: m_bones[i].updateWorldTransformNormal(); break;
         case UpdateStep::Kind::Bone: m_bones[i].updateWorldTransform(); break;
         case UpdateStep::Kind::Ik: m_ikConstraints[i].apply(); break;
         case UpdateStep::Kind::Transform: m_transformConstraints[i].apply(); break;
@@ -112,7 +111,6 @@ void Skeleton::updateCache() {
     }
     m_updateCache.clear();
     m_updateCacheReset.clear();
-    if (m_ikConstraints.empty() && m_transformConstraints.empty() && m_pathConstraints.empty()) return;
 
     // Constraints in their order across kinds, each after the bones it reads; then every bone left.
     m_sorted.assign(m_bones.size(), false);
@@ -153,7 +151,9 @@ void Skeleton::sortBone(int index) {
     if (m_sorted[i]) return;
     if (const Bone* parent = m_bones[i].getParent()) sortBone(parent->getData().index);
     m_sorted[i] = true;
-    m_updateCache.push_back({UpdateStep::Kind::Bone, index});
+    const Bone& bone = m_bones[i];
+    const bool normal = bone.getParent() && bone.getData().transformMode == TransformMode::Normal;
+    m_updateCache.push_back({normal ? UpdateStep::Kind::NormalBone : UpdateStep::Kind::Bone, index});
 }
 
 void Skeleton::sortReset(int index) {

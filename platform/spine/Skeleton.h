@@ -97,9 +97,10 @@ public:
     void setColor(const engine::Color4F& color) { m_color = color; }
 
 private:
-    /// One step of the world update: a bone, or a constraint of a kind, by index.
+    /// One step of the world update: a bone, or a constraint of a kind, by index. Bones with a
+    /// parent they inherit from normally (most) have a kind of their own, the short way.
     struct UpdateStep {
-        enum class Kind : uint8_t { Bone, Ik, Transform, Path } kind;
+        enum class Kind : uint8_t { Bone, NormalBone, Ik, Transform, Path } kind;
         int index;
     };
     void sortBone(int bone);
@@ -119,7 +120,7 @@ private:
     std::vector<TransformConstraint> m_transformConstraints;
     std::vector<PathConstraint> m_pathConstraints;
     std::vector<std::vector<int>> m_children;    ///< per bone, its children's indices
-    std::vector<UpdateStep> m_updateCache;       ///< empty without constraints: bones in order
+    std::vector<UpdateStep> m_updateCache;       ///< every active bone and constraint, in update order
     std::vector<int> m_updateCacheReset;         ///< bones whose applied values a local constraint reads
     std::vector<bool> m_sorted;                  ///< scratch of updateCache
     float m_x = 0.f, m_y = 0.f, m_scaleX = 1.f, m_scaleY = 1.f;

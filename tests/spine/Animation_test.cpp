@@ -51,6 +51,31 @@ TEST(Curves, BezierKeysFollowTheCurveItself) {
     }
 }
 
+TEST(Curves, BezierSolveMatchesTheCurveOverItsWholeDomain) {
+    // Every pair of x control values on a tenth grid (flat ends, stalls and near-vertical middles
+    // among them), y control values inside and beyond 0..1, and fractions of the segment all along
+    // it: the table start and the Newton steps must land on the curve as a double bisection does.
+    auto at = [](double t, double c1, double c2) {
+        double u = 1 - t;
+        return 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t;
+    };
+    const float ys[][2] = {{0.f, 1.f}, {-0.5f, 1.5f}, {1.f, 0.f}, {0.3f, 0.3f}};
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j)
+            for (const auto& y : ys) {
+                const float cx1 = static_cast<float>(i) / 10.f, cx2 = static_cast<float>(j) / 10.f;
+                spine::Curves curves(1);
+                curves.setBezier(0, cx1, y[0], cx2, y[1]);
+                for (int k = 0; k <= 997; ++k) {
+                    const float p = static_cast<float>(k) / 997.f;
+                    double lo = 0, hi = 1;
+                    for (int n = 0; n < 60; ++n) ((at(0.5 * (lo + hi), cx1, cx2) < p) ? lo : hi) = 0.5 * (lo + hi);
+                    ASSERT_NEAR(curves.getPercent(0, p), at(0.5 * (lo + hi), y[0], y[1]), 1e-4)
+                        << cx1 << "," << y[0] << "," << cx2 << "," << y[1] << " at " << p;
+                }
+            }
+}
+
 TEST(Animation, TimelinesPoseBonesSlotsAndDrawOrder) {
     auto data = test::loadSource("test_animated");
     ASSERT_TRUE(data);
