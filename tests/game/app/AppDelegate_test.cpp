@@ -45,6 +45,25 @@ TEST_F(AppDelegateTest, LaunchRemovesStaleTemporaryFilesAndKeepsTheRest) {
     EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(directory + "photo.tmp.png"));
 }
 
+// An updated device: the launch moves the promotion picture an older version saved flat into the
+// promotion list's folder, and clears a picture folder of what killed writes left.
+TEST_F(AppDelegateTest, LaunchMovesFlatPicturesIntoTheirListsFolderAndClearsTheFolders) {
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::string directory = files.getWritablePath();
+    ASSERT_TRUE(files.writeStringToFile("<listAdvRoot><check>3</check><arrayAdv><advItem><id>1</id>"
+                                        "<name>com.maker.a</name><img>https://c/a.png</img>"
+                                        "<link_Android>market://a</link_Android></advItem></arrayAdv></listAdvRoot>",
+                                        directory + "list_adv.xml"));
+    ASSERT_TRUE(files.writeStringToFile("picture", directory + "com.maker.a.png"));
+    ASSERT_TRUE(files.createDirectory(directory + "pictures_store/"));
+    const std::string stale = directory + "pictures_store/top.png.tmp.2147483646.1.2";
+    ASSERT_TRUE(files.writeStringToFile("part", stale));
+    ASSERT_TRUE(host().launch(std::make_unique<AppDelegate>()));
+    EXPECT_FALSE(files.isFileExist(directory + "com.maker.a.png"));
+    EXPECT_EQ(files.getStringFromFile(directory + "pictures_adv/com.maker.a.png"), "picture");
+    EXPECT_FALSE(files.isFileExist(stale));
+}
+
 // The launch's bookkeeping by what the store held: which keys are written, with what, and how many
 // flushes. The uniform draw 0xFFFFFFFF gives 0xFFFFFFFF mod 13 = 8 extra hours on the rate button.
 TEST_F(AppDelegateTest, LaunchBookkeepingTable) {
