@@ -256,6 +256,19 @@ PictureList vyraCataloguePictures(const VELDO_Vyra_Store_Config& catalogue) {
     return withoutNameCollisions(std::move(pictures), "app catalogue");
 }
 
+// Downloads the pictures of one list into its folder under `directory`, up to
+// kParallelPictureDownloads at once, on the calling worker and its helpers; `skipExisting` keeps the
+// pictures already on disk. Returns when every picture has been saved or has failed.
+void downloadPictures(const PictureList& pictures, const std::string& directory, List list, bool skipExisting) {
+    VELDO_WorkerThread::forEach(pictures.size(), VELDO_AdvManager::kParallelPictureDownloads, [&](std::size_t i) {
+        const auto& [url, fileName] = pictures[i];
+        if (fileName.empty()) return; // an entry without a picture
+        const std::string path = VELDO_SafeFileName::pathIn(directory, list, fileName);
+        if (path.empty() || (skipExisting && fileExists(path))) return;
+        downloadPicture(url, path);
+    });
+}
+
 // True when the list's picture of that saved name is on disk; false for an empty name.
 bool pictureExists(List list, const std::string& fileName) {
     if (fileName.empty()) return false;
@@ -580,12 +593,7 @@ VELDO_WorkerThread VELDO_AdvManager::startPictureWorker(const char* name, List l
                                                         bool skipExisting, std::function<void()> done) {
     const std::string directory = getCachePath();
     auto work = [pictures = std::move(pictures), directory, list, skipExisting, done]() -> std::function<void()> {
-        for (const auto& [url, fileName] : pictures) {
-            if (fileName.empty()) continue; // an entry without a picture
-            const std::string path = VELDO_SafeFileName::pathIn(directory, list, fileName);
-            if (path.empty() || (skipExisting && fileExists(path))) continue;
-            downloadPicture(url, path);
-        }
+        downloadPictures(pictures, directory, list, skipExisting);
         return done;
     };
     return VELDO_WorkerThread::start(name, std::move(work), done);
@@ -614,10 +622,7 @@ void VELDO_AdvManager::loadStoreImagesAsync() {
     auto work = [file = m_storeFilename, directory, this]() -> std::function<void()> {
         VELDO_Store_Config catalogue;
         if (catalogue.deserialize(file.c_str())) {
-            for (const auto& [url, fileName] : classicCataloguePictures(catalogue)) {
-                if (fileName.empty()) continue;
-                downloadPicture(url, VELDO_SafeFileName::pathIn(directory, List::catalogue, fileName));
-            }
+            downloadPictures(classicCataloguePictures(catalogue), directory, List::catalogue, false);
         }
         return [this] { m_isLoadingStoreData = false; };
     };
@@ -633,11 +638,8 @@ void VELDO_AdvManager::loadStoreVyraImagesAsync() {
     auto work = [file = m_storeVyraFilename, directory, this]() -> std::function<void()> {
         VELDO_Vyra_Store_Config catalogue;
         if (catalogue.deserialize(file.c_str())) {
-            for (const auto& [url, fileName] : vyraCataloguePictures(catalogue)) {
-                if (fileName.empty()) continue;
-                const std::string path = VELDO_SafeFileName::pathIn(directory, List::appCatalogue, fileName);
-                if (!fileExists(path)) downloadPicture(url, path); // pictures on disk are kept
-            }
+            // Pictures already on disk are kept.
+            downloadPictures(vyraCataloguePictures(catalogue), directory, List::appCatalogue, true);
         }
         return [this] { m_isLoadingStoreVyraData = false; };
     };

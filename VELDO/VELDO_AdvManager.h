@@ -9,6 +9,7 @@
 #include "Ref.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     static constexpr const char* kSpreadsheetServerPath = "storevyra/AppDescriptionsTraduzioni.ods";
     /// Packaged picture shown when no promotion picture can be.
     static constexpr const char* kPlaceholderImage = "advplaceholder.png";
+    /// How many pictures of one list a picture worker downloads at once: a stalled picture holds up
+    /// only its own place, until its deadline.
+    static constexpr std::size_t kParallelPictureDownloads = 3;
     /// Appended to the analytics-id service's script address.
     static constexpr const char* kAnalyticsIdScript = "get_amplitude_id.php";
 

@@ -2,6 +2,7 @@
 
 #include "VELDO_Bridge.h"
 #include "VELDO_BuildSettings.h"
+#include "VELDO_WorkerThread.h"
 
 VELDO_Network* VELDO_Network::sharedInstance() {
     static VELDO_Network* instance = new VELDO_Network; // never destroyed: workers may be downloading at exit
@@ -17,7 +18,9 @@ std::optional<std::string> VELDO_Network::downloadToMemory(const char* url) {
     request.url = url ? url : "";
     request.userAgent = kUserAgent;
     request.tag = "VELDO_Network";
-    const engine::HttpResponse response = engine::HttpClient::perform(request, getSettings());
+    // A worker's download ends at once when the worker is cancelled (leaving the process or the run).
+    const engine::HttpResponse response =
+        engine::HttpClient::perform(request, getSettings(), VELDO_WorkerThread::cancelFlag());
     if (response.getFailure() == engine::HttpFailure::OutOfMemory) {
         // The download fails and the app goes on; the platform still hears about it.
         VELDO_Bridge::sharedBridge()->trackEvent("Error", "VELDO_Network", "WriteMemoryCallback NULL", 0);

@@ -15,7 +15,8 @@
 /// (pictures, the spreadsheet of app descriptions). Each download has its own libcurl handle, so
 /// workers and the main thread may download at once. A download fails, rather than delivering a
 /// partial or error body, on a non-2xx status, a timeout, a body over the cap, an address that is
-/// not http or https, or a TLS peer that does not verify. Never destroyed.
+/// not http or https, a TLS peer that does not verify, or a cancel: a download on a worker thread
+/// ends at once when its worker is cancelled (`VELDO_WorkerThread::cancelAll`). Never destroyed.
 class VELDO_Network : public engine::Ref {
 public:
     static constexpr const char* kUserAgent = "libcurl-agent/1.0";
@@ -33,7 +34,7 @@ public:
     /// A reader over the downloaded spreadsheet; one with no tables when the download failed.
     [[nodiscard]] std::unique_ptr<VELDO_OdsReader> loadFileODSFromURL(const char* url);
 
-    /// Timeouts, body cap and CA bundle of the downloads (any thread).
+    /// Deadlines, body cap and CA bundle of the downloads (any thread).
     void setSettings(const engine::HttpSettings& settings);
     [[nodiscard]] engine::HttpSettings getSettings() const;
 

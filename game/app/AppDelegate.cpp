@@ -8,17 +8,22 @@
 #include "VELDO_Bridge.h"
 #include "VELDO_SettingsKeys.h"
 #include "VELDO_UserDefault.h"
+#include "VELDO_WorkerThread.h"
 
 #include "AudioEngine.h"
 #include "Clock.h"
 #include "FileUtils.h"
 #include "Director.h"
 #include "GLView.h"
+#include "HttpClient.h"
+#include "Log.h"
+#include "MainThreadQueue.h"
 #include "NotificationCenter.h"
 #include "Random.h"
 #include "Scene.h"
 #include "UserDefault.h"
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -33,10 +38,21 @@ constexpr int kActionsLeftTotal = 8;
 constexpr int kMinutesNextButtonVote = 2880;    // two days, plus 0 to 12 hours
 constexpr std::uint32_t kButtonVoteHourSpread = 13;
 constexpr int kMinutesFirstShowAdv = 1800;
+// How long leaving waits for cancelled download workers to unwind (they wait for no server).
+constexpr std::chrono::seconds kWorkerStopBound{5};
 
 } // namespace
 
-AppDelegate::~AppDelegate() { engine::AudioEngine::shared().end(); }
+AppDelegate::~AppDelegate() {
+    // Leaving the process (or the host's run): what the network still does is cancelled at once, so
+    // a stalled server holds nothing up, and no reply or worker outlives the game. The cancelled
+    // replies and worker completions run here, on their failure paths, so no loading flag stays set
+    // for a game launched again in the same process.
+    engine::HttpClient::getInstance()->cancelAll();
+    if (!VELDO_WorkerThread::cancelAll(kWorkerStopBound)) engine::logWarning("APP: download workers still running");
+    engine::MainThreadQueue::shared().drain();
+    engine::AudioEngine::shared().end();
+}
 
 void AppDelegate::initGLContextAttrs() {
     m_glContextAttrs = {kRedBits, kGreenBits, kBlueBits, kAlphaBits, kDepthBits, kStencilBits, kMultisamplingCount};

@@ -16,7 +16,7 @@ public:
     static constexpr int kDepthBits = 24, kStencilBits = 8, kMultisamplingCount = 0;
 
     AppDelegate() = default;
-    /// Ends the engine's audio.
+    /// Cancels the HTTP requests and download workers in flight, then ends the engine's audio.
     ~AppDelegate() override;
 
     void initGLContextAttrs() override;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -78,11 +80,6 @@ extern "C" std::size_t writeBody(char* piece, std::size_t size, std::size_t coun
     return n;
 }
 
-extern "C" int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
-    return cancel->load() ? 1 : 0; // non-zero aborts the transfer
-}
-
 HttpFailure failureFor(CURLcode code) {
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -113,8 +110,173 @@ HttpFailure failureFor(CURLcode code) {
 }
 
 // The log names the request by its tag only: URLs, headers and bodies may carry personal data.
+// A cancelled request is the caller's doing, not a fault.
 void logFailure(const HttpResponse& response) {
-    logWarning("HTTP: request '" + response.getTag() + "' failed: " + response.getErrorBuffer());
+    const std::string line = "HTTP: request '" + response.getTag() + "' failed: " + response.getErrorBuffer();
+    if (response.getFailure() == HttpFailure::Cancelled) {
+        logInfo(line);
+    } else {
+        logWarning(line);
+    }
+}
+
+constexpr int kCancelPollMs = 50;  // how often a blocking transfer looks at its cancel flag
+constexpr int kIdlePollMs = 1000;  // the client's longest wait while transfers run; send and cancel wake it at once
+// How long cancelAll waits for the worker to hand the cancelled replies over: the worker does not
+// wait for any server, so this bound is never reached unless the process is starved.
+constexpr auto kCancelBound = std::chrono::seconds(5);
+
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// One transfer: its handle and what libcurl points into while it runs (the body sink, the header
+// list, the request's body inside the response). Held by a unique_ptr, so it never moves.
+struct Transfer {
+    explicit Transfer(HttpRequest request) : response(std::move(request)) {}
+    std::unique_ptr<CURL, CurlDeleter> handle;   // null when the transfer could not be set up
+    std::unique_ptr<curl_slist, SlistDeleter> headerList;
+    BodySink sink;
+    HttpResponse response;                        // carries the request (without its callback)
+};
+
+// Sets up the transfer of `request`. When it cannot start, `handle` is null and the response
+// already carries (and has logged) the failure.
+std::unique_ptr<Transfer> prepare(const HttpRequest& request, const HttpSettings& settings) {
+    HttpRequest copy = request;
+    copy.callback = nullptr; // the reply must not keep what the callback captured
+    auto transfer = std::make_unique<Transfer>(std::move(copy));
+    HttpResponse& response = transfer->response;
+    const HttpRequest& sent = response.getHttpRequest();
+
+    if (!isHttpUrl(sent.url)) {
+        response.fail(HttpFailure::UnsupportedUrl, "only http and https addresses are fetched");
+        logFailure(response);
+        return transfer;
+    }
+    ensureCurlInitialised();
+    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    if (!handle) {
+        response.fail(HttpFailure::OutOfMemory, "no transfer handle");
+        logFailure(response);
+        return transfer;
+    }
+    CURL* h = handle.get();
+    transfer->sink.maxBytes = settings.maxBodyBytes;
+
+    curl_easy_setopt(h, CURLOPT_URL, sent.url.c_str());
+    // Second guard behind the scheme test above, also covering any redirect a caller might enable.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // worker threads: timeouts must not raise signals
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caBundlePath.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundlePath.c_str());
+    // Two deadlines: one for connecting, one for the whole request (a server that accepts and then
+    // stalls, or trickles, fails at the second).
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, settings.transferTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer->sink);
+    if (!sent.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, sent.userAgent.c_str());
+
+    std::vector<std::string> headers = sent.headers;
+    switch (sent.method) {
+    case HttpRequest::Method::Get:
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        break;
+    case HttpRequest::Method::Post:
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        if (!hasContentType(headers)) headers.emplace_back(kFormContentType);
+        break;
+    case HttpRequest::Method::Put:
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
+        break;
+    case HttpRequest::Method::Delete:
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE");
+        break;
+    }
+    if (sent.method != HttpRequest::Method::Get && (sent.method == HttpRequest::Method::Post || !sent.body.empty())) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, sent.body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent.body.size()));
+    }
+    for (const auto& header : headers) {
+        curl_slist* grown = curl_slist_append(transfer->headerList.get(), header.c_str());
+        if (!grown) {
+            response.fail(HttpFailure::OutOfMemory, "no memory for the request headers");
+            logFailure(response);
+            return transfer;
+        }
+        transfer->headerList.release();
+        transfer->headerList.reset(grown);
+    }
+    if (transfer->headerList) curl_easy_setopt(h, CURLOPT_HTTPHEADER, transfer->headerList.get());
+    transfer->handle = std::move(handle);
+    return transfer;
+}
+
+// Fills in the reply of a transfer that libcurl ended with `code`.
+void complete(Transfer& transfer, CURLcode code) {
+    HttpResponse& response = transfer.response;
+    long status = 0;
+    curl_easy_getinfo(transfer.handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    response.setResponseCode(status);
+
+    if (transfer.sink.tooLarge) {
+        response.fail(HttpFailure::TooLarge, "body larger than " + std::to_string(transfer.sink.maxBytes) + " bytes");
+    } else if (transfer.sink.outOfMemory) {
+        response.fail(HttpFailure::OutOfMemory, "no memory for the body");
+    } else if (code != CURLE_OK) {
+        response.fail(failureFor(code), curl_easy_strerror(code));
+    } else if (status < 200 || status > 299) {
+        response.fail(HttpFailure::Status, "status " + std::to_string(status));
+    } else {
+        response.setResponseData(std::move(transfer.sink.data));
+        return;
+    }
+    logFailure(response);
+}
+
+void cancel(Transfer& transfer) {
+    transfer.response.fail(HttpFailure::Cancelled, "cancelled");
+    logFailure(transfer.response);
+}
+
+// The result of the one transfer of `multi` once libcurl reports it done.
+CURLcode resultOf(CURLM* multi) {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE) return message->data.result;
+    }
+    return CURLE_RECV_ERROR;
+}
+
+// Runs the transfer on a multi handle of its own, looking at `cancelled` between short waits, so a
+// cancel ends even a transfer that receives nothing. True when it ran to its end (result in `code`).
+bool performWatching(CURL* handle, const std::atomic<bool>& cancelled, CURLcode& code) {
+    const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+        code = CURLE_OUT_OF_MEMORY;
+        return true;
+    }
+    bool ended = false;
+    while (!cancelled.load()) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_OUT_OF_MEMORY;
+            ended = true;
+            break;
+        }
+        if (running == 0) {
+            code = resultOf(multi.get());
+            ended = true;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, kCancelPollMs, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    return ended;
 }
 
 } // namespace
@@ -139,101 +301,21 @@ std::string HttpRequest::formEncode(const std::vector<std::pair<std::string, std
     return body;
 }
 
+long HttpSettings::buildConnectTimeoutMs() { return PIMBORA_HTTP_CONNECT_TIMEOUT_MS; }
+long HttpSettings::buildTransferTimeoutMs() { return PIMBORA_HTTP_TIMEOUT_MS; }
+
 HttpResponse HttpClient::perform(const HttpRequest& request, const HttpSettings& settings,
-                                 const std::atomic<bool>* cancel) {
-    HttpRequest copy = request;
-    copy.callback = nullptr; // the reply must not keep what the callback captured
-    HttpResponse response(std::move(copy));
-
-    if (!isHttpUrl(request.url)) {
-        response.fail(HttpFailure::UnsupportedUrl, "only http and https addresses are fetched");
-        logFailure(response);
-        return response;
-    }
-    ensureCurlInitialised();
-    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-    if (!handle) {
-        response.fail(HttpFailure::OutOfMemory, "no transfer handle");
-        logFailure(response);
-        return response;
-    }
-    CURL* h = handle.get();
-    BodySink sink;
-    sink.maxBytes = settings.maxBodyBytes;
-
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    // Second guard behind the scheme test above, also covering any redirect a caller might enable.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // worker threads: timeouts must not raise signals
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.caBundlePath.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundlePath.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, settings.transferTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBodyBytes));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    if (!request.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
-    if (cancel) {
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, checkCancel);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
-    }
-
-    std::vector<std::string> headers = request.headers;
-    switch (request.method) {
-    case HttpRequest::Method::Get:
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-        break;
-    case HttpRequest::Method::Post:
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        if (!hasContentType(headers)) headers.emplace_back(kFormContentType);
-        break;
-    case HttpRequest::Method::Put:
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
-        break;
-    case HttpRequest::Method::Delete:
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE");
-        break;
-    }
-    if (request.method != HttpRequest::Method::Get &&
-        (request.method == HttpRequest::Method::Post || !request.body.empty())) {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    }
-    std::unique_ptr<curl_slist, SlistDeleter> headerList;
-    for (const auto& header : headers) {
-        curl_slist* grown = curl_slist_append(headerList.get(), header.c_str());
-        if (!grown) {
-            response.fail(HttpFailure::OutOfMemory, "no memory for the request headers");
-            logFailure(response);
-            return response;
-        }
-        headerList.release();
-        headerList.reset(grown);
-    }
-    if (headerList) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
-
-    const CURLcode code = curl_easy_perform(h);
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    response.setResponseCode(status);
-
-    if (sink.tooLarge) {
-        response.fail(HttpFailure::TooLarge, "body larger than " + std::to_string(settings.maxBodyBytes) + " bytes");
-    } else if (sink.outOfMemory) {
-        response.fail(HttpFailure::OutOfMemory, "no memory for the body");
-    } else if (code != CURLE_OK) {
-        response.fail(failureFor(code), curl_easy_strerror(code));
-    } else if (status < 200 || status > 299) {
-        response.fail(HttpFailure::Status, "status " + std::to_string(status));
+                                 const std::atomic<bool>* cancelled) {
+    const std::unique_ptr<Transfer> transfer = prepare(request, settings);
+    if (!transfer->handle) return std::move(transfer->response);
+    if (!cancelled) {
+        complete(*transfer, curl_easy_perform(transfer->handle.get()));
+    } else if (CURLcode code = CURLE_OK; performWatching(transfer->handle.get(), *cancelled, code)) {
+        complete(*transfer, code);
     } else {
-        response.setResponseData(std::move(sink.data));
-        return response;
+        cancel(*transfer);
     }
-    logFailure(response);
-    return response;
+    return std::move(transfer->response);
 }
 
 // ---- The asynchronous client ----
@@ -243,12 +325,31 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const HttpSettings&
 struct HttpClient::Shared {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    std::deque<HttpRequest> queue;
-    std::size_t unfinished = 0;    // sent but reply not yet queued
+    std::deque<HttpRequest> queue;   // sent, not yet started by the worker
+    std::size_t unfinished = 0;      // sent but reply not yet queued
     bool stopping = false;
-    std::atomic<bool> cancel{false};
+    std::uint64_t cancelRound = 0;     // counted up by cancelAll
+    std::uint64_t cancelledRound = 0;  // the last round whose transfers the worker has ended
     HttpSettings settings;
-    HttpClient* client = nullptr;  // main thread only
+    HttpClient* client = nullptr;    // main thread only
+    // The worker's multi handle; made with the client so that any thread may wake it.
+    std::unique_ptr<CURLM, MultiDeleter> multi;
+
+    // Queues the reply for the main thread and counts the request finished.
+    void deliver(const std::shared_ptr<Shared>& self, HttpResponse response, HttpCallback callback) {
+        auto reply = std::make_shared<HttpResponse>(std::move(response));
+        MainThreadQueue::shared().post([self, callback = std::move(callback), reply] {
+            if (self->client && callback) callback(self->client, reply.get());
+        });
+        {
+            std::lock_guard lock(mutex);
+            --unfinished;
+        }
+        changed.notify_all();
+    }
+    void wake() const {
+        if (multi) curl_multi_wakeup(multi.get());
+    }
 };
 
 HttpClient* HttpClient::getInstance() {
@@ -257,7 +358,9 @@ HttpClient* HttpClient::getInstance() {
 }
 
 HttpClient::HttpClient() : m_shared(std::make_shared<Shared>()) {
+    ensureCurlInitialised();
     m_shared->client = this;
+    m_shared->multi.reset(curl_multi_init());
 }
 
 HttpClient::~HttpClient() {
@@ -267,8 +370,8 @@ HttpClient::~HttpClient() {
         m_shared->stopping = true;
         m_shared->queue.clear();
     }
-    m_shared->cancel = true;
     m_shared->changed.notify_all();
+    m_shared->wake();
     if (m_worker.joinable()) m_worker.join();
 }
 
@@ -281,6 +384,32 @@ void HttpClient::send(HttpRequest request) {
         if (!m_worker.joinable()) m_worker = std::thread([this] { runWorker(); });
     }
     m_shared->changed.notify_all();
+    m_shared->wake();
+}
+
+void HttpClient::cancelAll() {
+    std::deque<HttpRequest> waiting;
+    std::uint64_t round = 0;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        waiting.swap(m_shared->queue);
+        round = ++m_shared->cancelRound;
+        if (!m_worker.joinable()) m_shared->cancelledRound = round; // nothing in flight
+    }
+    m_shared->changed.notify_all();
+    m_shared->wake();
+    for (HttpRequest& request : waiting) {
+        HttpCallback callback = std::move(request.callback);
+        request.callback = nullptr;
+        HttpResponse response(std::move(request));
+        response.fail(HttpFailure::Cancelled, "cancelled");
+        logFailure(response);
+        m_shared->deliver(m_shared, std::move(response), std::move(callback));
+    }
+    std::unique_lock lock(m_shared->mutex);
+    if (!m_shared->changed.wait_for(lock, kCancelBound, [&] { return m_shared->cancelledRound >= round; })) {
+        logWarning("HTTP: the worker did not end the cancelled requests in time");
+    }
 }
 
 void HttpClient::setSettings(const HttpSettings& settings) {
@@ -302,28 +431,86 @@ void HttpClient::runWorker() {
     // The worker holds its own reference: the queued replies, not the client, decide when the
     // shared state goes away.
     std::shared_ptr<Shared> shared = m_shared;
+    CURLM* multi = shared->multi.get();
+    struct Running {
+        std::unique_ptr<Transfer> transfer;
+        HttpCallback callback;
+    };
+    std::map<CURL*, Running> running;
+    // A cancel made before the worker first looks is still to be handled; its requests are out of the queue.
+    std::uint64_t round = 0;
+    {
+        std::lock_guard lock(shared->mutex);
+        round = shared->cancelledRound;
+    }
     for (;;) {
-        HttpRequest request;
+        std::deque<HttpRequest> starting;
         HttpSettings settings;
+        bool cancelling = false;
         {
             std::unique_lock lock(shared->mutex);
-            shared->changed.wait(lock, [&] { return shared->stopping || !shared->queue.empty(); });
-            if (shared->stopping) return;
-            request = std::move(shared->queue.front());
-            shared->queue.pop_front();
+            if (running.empty()) {
+                shared->changed.wait(lock, [&] {
+                    return shared->stopping || !shared->queue.empty() || shared->cancelRound != round;
+                });
+            }
+            if (shared->stopping) break;
+            // Everything running was started before this cancel; what is queued now was sent after it.
+            cancelling = shared->cancelRound != round;
+            round = shared->cancelRound;
+            starting.swap(shared->queue);
             settings = shared->settings;
         }
-        HttpCallback callback = std::move(request.callback);
-        auto response = std::make_shared<HttpResponse>(perform(request, settings, &shared->cancel));
-        MainThreadQueue::shared().post([shared, callback = std::move(callback), response] {
-            if (shared->client && callback) callback(shared->client, response.get());
-        });
-        {
-            std::lock_guard lock(shared->mutex);
-            --shared->unfinished;
+        if (cancelling) {
+            for (auto& [handle, entry] : running) {
+                curl_multi_remove_handle(multi, handle);
+                cancel(*entry.transfer);
+                shared->deliver(shared, std::move(entry.transfer->response), std::move(entry.callback));
+            }
+            running.clear();
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->cancelledRound = round;
+            }
+            shared->changed.notify_all();
         }
-        shared->changed.notify_all();
+        for (HttpRequest& request : starting) {
+            HttpCallback callback = std::move(request.callback);
+            std::unique_ptr<Transfer> transfer = prepare(request, settings);
+            CURL* handle = transfer->handle.get();
+            if (handle && (!multi || curl_multi_add_handle(multi, handle) != CURLM_OK)) {
+                transfer->response.fail(HttpFailure::OutOfMemory, "no room for another transfer");
+                logFailure(transfer->response);
+                handle = nullptr;
+            }
+            if (!handle) {
+                shared->deliver(shared, std::move(transfer->response), std::move(callback));
+                continue;
+            }
+            running.emplace(handle, Running{std::move(transfer), std::move(callback)});
+        }
+        if (running.empty()) continue;
+
+        int active = 0;
+        curl_multi_perform(multi, &active);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            // The message is gone once its handle leaves the multi handle: copy what it says first.
+            CURL* handle = message->easy_handle;
+            const CURLcode code = message->data.result;
+            const auto it = running.find(handle);
+            curl_multi_remove_handle(multi, handle);
+            if (it == running.end()) continue;
+            complete(*it->second.transfer, code);
+            shared->deliver(shared, std::move(it->second.transfer->response), std::move(it->second.callback));
+            running.erase(it);
+        }
+        // Waits for the network, a deadline of libcurl's, or a wake-up from send, cancel or the destructor.
+        if (!running.empty()) curl_multi_poll(multi, nullptr, 0, kIdlePollMs, nullptr);
     }
+    // Stopping: the transfers are abandoned and their replies dropped.
+    for (const auto& [handle, entry] : running) curl_multi_remove_handle(multi, handle);
 }
 
 } // namespace engine

@@ -21,9 +21,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,27 @@ protected:
             step(); // a frame: replies and worker completions run on the main thread
         }
         FAIL() << "the manager never settled";
+    }
+
+    /// Runs frames until `done` holds (true), or until 20 s of real time have passed (false).
+    bool stepUntil(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            step();
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+    /// The deadlines of this test: the lists' requests and the workers' downloads.
+    static void setDeadlines(long listsMs, long downloadsMs) {
+        engine::HttpSettings lists = engine::HttpClient::getInstance()->getSettings();
+        lists.transferTimeoutMs = listsMs;
+        engine::HttpClient::getInstance()->setSettings(lists);
+        engine::HttpSettings downloads = VELDO_Network::sharedInstance()->getSettings();
+        downloads.transferTimeoutMs = downloadsMs;
+        VELDO_Network::sharedInstance()->setSettings(downloads);
     }
 
     /// What the app does at launch and on each return to the foreground.

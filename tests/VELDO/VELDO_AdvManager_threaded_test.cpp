@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -562,6 +563,96 @@ TEST_F(VELDO_AdvManagerServer, AnalyticsIdRequestGoesOnceToAnHttpsOrBuiltInAddre
     settle();
     EXPECT_FALSE(bridge().getAmplitudeIdRequestPending());
     EXPECT_EQ(server().requests().size(), 2u);
+}
+
+// Three lists stall, and are sent before the others: the configuration and the classic catalogue
+// are answered while the three still wait, and the three then fail at their deadline, each by its
+// usual failure path.
+TEST_F(VELDO_AdvManagerServer, ThreeStalledListsHoldBackNoOtherList) {
+    setDeadlines(3'000, 3'000);
+    for (const char* script : {"getAdv_xml.php", "getBanner_xml.php", "getDataStore_json.php"}) {
+        server().setMode(script, Mode::Stall);
+    }
+    test::LogCapture log;
+    manager()->loadVELDO_Adv();
+    manager()->loadVELDO_Banner();
+    manager()->loadVELDO_StoreVyra();
+    manager()->loadVELDO_Store();
+    manager()->loadVELDO_Config();
+    ASSERT_TRUE(stepUntil([this] {
+        return writableExists("list_store_en.xml") && manager()->getConfigCode() == 1234;
+    }));
+    EXPECT_TRUE(manager()->getIsLoadingAdvData()) << "the promotion list still waits";
+    EXPECT_TRUE(manager()->getIsLoadingStoreVyraData()) << "the app catalogue still waits";
+
+    settle();
+    expectNoFlagSet();
+    for (const char* name :
+         {VELDO_AdvManager::kAdvListFile, VELDO_AdvManager::kBannerListFile, "list_store_vyra_en.xml"}) {
+        EXPECT_FALSE(writableExists(name)) << name;
+    }
+    for (const char* tag : {"getAdv", "getBanner", "getStore"}) {
+        EXPECT_TRUE(log.contains(std::string("'") + tag + "' failed: Timeout")) << tag;
+    }
+}
+
+// One promotion picture stalls: the two others are saved while it is still held, and once it is
+// let go the list is complete.
+TEST_F(VELDO_AdvManagerServer, AStalledPictureHoldsBackNoOtherPicture) {
+    setDeadlines(3'000, 60'000);
+    server().setStallHold(60s);
+    server().setMode("pics/alpha.png", Mode::Stall);
+    manager()->loadVELDO_Adv();
+    ASSERT_TRUE(stepUntil([this] {
+        return writableExists(saved(List::promotion, "com.maker.beta.jpg")) &&
+               writableExists(saved(List::promotion, "com.maker.gamma.png"));
+    }));
+    EXPECT_FALSE(writableExists(saved(List::promotion, "com.maker.alpha.png")));
+    EXPECT_TRUE(manager()->getIsLoadingAdvData());
+
+    server().releaseStalls();
+    settle();
+    EXPECT_EQ(savedWidth(saved(List::promotion, "com.maker.alpha.png")), 5);
+    EXPECT_TRUE(manager()->checkAdvImagesAndSetUDEF());
+}
+
+// Five pictures of one list that all stall: three are asked for at once, the others only once the
+// first are answered; every picture is saved in the end.
+TEST_F(VELDO_AdvManagerServer, APictureWorkerDownloadsABoundedNumberAtOnce) {
+    constexpr int kCount = 5;
+    std::string items;
+    for (int i = 1; i <= kCount; ++i) {
+        const std::string n = std::to_string(i);
+        items += "<advItem><id>" + n + "</id><name>com.maker.p" + n + "</name><img>@BASE@pics/p" + n +
+                 ".png</img><link_Android>market://details?id=com.maker.p" + n +
+                 "</link_Android><link_iOS>ios</link_iOS><link_Amazon>amz</link_Amazon>"
+                 "<displayTime>30</displayTime></advItem>";
+        server().setPicture("pics/p" + n + ".png", 2 + i);
+        server().setMode("pics/p" + n + ".png", Mode::Stall);
+    }
+    server().setFixture("getAdv_xml.php", "<?xml version=\"1.0\"?><listAdvRoot><check>@CHECK@</check><arrayAdv>" +
+                                              items + "</arrayAdv></listAdvRoot>");
+    setDeadlines(3'000, 60'000);
+    server().setStallHold(60s);
+    auto pictureRequests = [this] {
+        const auto gets = server().paths("GET");
+        return static_cast<std::size_t>(std::count_if(gets.begin(), gets.end(), [](const std::string& path) {
+            return path.rfind("/pics/p", 0) == 0;
+        }));
+    };
+    manager()->loadVELDO_Adv();
+    ASSERT_TRUE(stepUntil([&] { return pictureRequests() >= VELDO_AdvManager::kParallelPictureDownloads; }));
+    std::this_thread::sleep_for(300ms); // room for one more, which must not come
+    EXPECT_EQ(pictureRequests(), VELDO_AdvManager::kParallelPictureDownloads);
+
+    for (int i = 1; i <= kCount; ++i) server().setMode("pics/p" + std::to_string(i) + ".png", Mode::Ok);
+    server().releaseStalls();
+    settle();
+    EXPECT_EQ(pictureRequests(), static_cast<std::size_t>(kCount));
+    for (int i = 1; i <= kCount; ++i) {
+        EXPECT_EQ(savedWidth(saved(List::promotion, "com.maker.p" + std::to_string(i) + ".png")), 2 + i) << i;
+    }
+    EXPECT_TRUE(manager()->checkAdvImagesAndSetUDEF());
 }
 
 } // namespace

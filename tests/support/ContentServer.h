@@ -145,6 +145,12 @@ public:
         return text;
     }
 
+    /// How long a stalled reply is held at most when nobody releases it (10 s unless set).
+    void setStallHold(std::chrono::milliseconds hold) {
+        std::lock_guard lock(m_mutex);
+        m_stallHold = hold;
+    }
+
     /// Ends every reply stalled so far (later ones stall again).
     void releaseStalls() {
         {
@@ -200,7 +206,7 @@ private:
         case Mode::Stall: {
             std::unique_lock lock(m_mutex);
             const int releases = m_releases;
-            m_stallEnded.wait_for(lock, std::chrono::seconds(10), [&] { return m_releases != releases; });
+            m_stallEnded.wait_for(lock, m_stallHold, [&] { return m_releases != releases; });
             res.set_content(body, type);
             break;
         }
@@ -210,6 +216,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_stallEnded;
     int m_releases = 0;
+    std::chrono::milliseconds m_stallHold{10'000};
     std::map<std::string, std::string> m_fixtures;
     std::map<std::string, std::string> m_versions;
     std::map<std::string, std::string> m_files;

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "VELDO_AdvManager.h"
 #include "VELDO_BuildSettings.h"
+#include "VELDO_Network.h"
 #include "VELDO_WorkerThread.h"
 
 #include "DesktopBridge.h"
@@ -53,6 +54,9 @@ constexpr const char* kUsage =
     "                      touches, Escape is the Back key, closing the window ends the run\n"
     "  --content-server URL  base URL of the content server (http or https); the device is then\n"
     "                      online, and the remote lists and pictures come from there\n"
+    "  --request-timeout MS  deadline of each network request, in milliseconds of real time\n"
+    "                      (default: the build's PIMBORA_HTTP_TIMEOUT_MS); a stalled server holds a\n"
+    "                      run up no longer than that\n"
     "  --data DIR          the device's writable directory: settings, cached lists, pictures\n"
     "                      (default <temporary directory>/pimbora-data)\n"
     "  --help              this text\n";
@@ -68,6 +72,7 @@ struct Options {
     std::string screenshotFile;
     std::string contentServer;
     std::string dataDirectory;
+    long requestTimeoutMs = 0; // 0: the build's
     int monkeyEvents = 0;
     bool checksum = false;
     bool window = false;
@@ -102,7 +107,7 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
             continue;
         }
         static const char* const kValued[] = {"--size", "--seconds", "--seed", "--taps", "--random-taps", "--monkey",
-                                               "--screenshot", "--content-server", "--data"};
+                                               "--screenshot", "--content-server", "--data", "--request-timeout"};
         if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
             std::fprintf(stderr, "pimbora: unknown option %s\n%s", arg.c_str(), kUsage);
             exitCode = 2;
@@ -143,6 +148,10 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode) {
         } else if (arg == "--content-server") {
             ok = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
             if (ok) options.contentServer = value;
+        } else if (arg == "--request-timeout") {
+            const auto ms = parseNumber<long>(value);
+            ok = ms && *ms >= 1 && *ms <= 3600L * 1000L;
+            if (ok) options.requestTimeoutMs = *ms;
         } else if (arg == "--data") {
             ok = !value.empty();
             if (ok) options.dataDirectory = value;
@@ -224,6 +233,21 @@ void waitForRemoteContent() {
     (void)VELDO_WorkerThread::waitUntilIdle(90s);
 }
 
+// The settings with a deadline of `milliseconds` for the whole request; connecting gets no longer.
+engine::HttpSettings withDeadline(engine::HttpSettings settings, long milliseconds) {
+    settings.transferTimeoutMs = milliseconds;
+    settings.connectTimeoutMs = std::min(settings.connectTimeoutMs, milliseconds);
+    return settings;
+}
+
+// One deadline for the lists' requests and the workers' downloads.
+void applyRequestTimeout(long milliseconds) {
+    engine::HttpClient* client = engine::HttpClient::getInstance();
+    client->setSettings(withDeadline(client->getSettings(), milliseconds));
+    VELDO_Network* network = VELDO_Network::sharedInstance();
+    network->setSettings(withDeadline(network->getSettings(), milliseconds));
+}
+
 // Prints each promotion picture the game puts up (the link it shows changes with every new one).
 void reportPromotionPicture(std::string& lastLink) {
     const std::string link = engine::UserDefault::getInstance().getStringForKey("LINK_CURRENT_ADV");
@@ -257,6 +281,7 @@ int main(int argc, char** argv) {
     hostOptions.searchPaths = {std::string(PIMBORA_PACK_DIR) + "/"};
     hostOptions.connectionStatus = options.contentServer.empty() ? 0 : 1;
     if (!options.contentServer.empty()) VELDO_BuildSettings::setContentServerBaseUrl(options.contentServer);
+    if (options.requestTimeoutMs > 0) applyRequestTimeout(options.requestTimeoutMs);
     // Each tap goes down in the frame of its time and up in the next one.
     const double dt = hostOptions.frameSeconds;
     std::multimap<long, const Tap*> downs;
