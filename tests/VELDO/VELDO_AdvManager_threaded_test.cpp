@@ -49,10 +49,17 @@ TEST_F(VELDO_AdvManagerServer, LaunchSendsItsFormsCachesTheListsAndRotatesTheDow
         posts.emplace_back(request.path, request.body);
         EXPECT_EQ(request.contentType, kForm) << request.path;
     }
+    // The three launch forms run at once and reach the server in any order; the catalogue's form
+    // follows the configuration's reply.
+    auto at = [&posts](const char* path) {
+        return std::find_if(posts.begin(), posts.end(), [path](const auto& post) { return post.first == path; });
+    };
+    EXPECT_LT(at("/getConfig_xml.php"), at("/getDataStore_xml.php"));
+    std::sort(posts.begin(), posts.end());
     EXPECT_EQ(posts, (std::vector<std::pair<std::string, std::string>>{
-                         {"/getConfig_xml.php", withApp},
                          {"/getAdv_xml.php", "lang=en&platform=android"},
                          {"/getBanner_xml.php", withApp},
+                         {"/getConfig_xml.php", withApp},
                          {"/getDataStore_xml.php", withApp},
                      }));
 

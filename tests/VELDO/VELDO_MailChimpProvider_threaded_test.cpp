@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -191,8 +192,12 @@ TEST_F(MailChimpProviderTest, RepliesOfAnEarlierSignUpAreDropped) {
     m_server.script("lookup", {200, R"({"status":"pending"})"});
     m_provider->subscribe("second@example.com");
     settle();
-    EXPECT_EQ(m_server.requestLines(),
-              (std::vector<std::string>{"GET " + memberPath("first@example.com"), "GET " + memberPath("second@example.com")}));
+    // The two lookups run at once and may reach the server in either order; nothing else is sent.
+    std::vector<std::string> lines = m_server.requestLines();
+    std::vector<std::string> expected = {"GET " + memberPath("first@example.com"), "GET " + memberPath("second@example.com")};
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
     EXPECT_EQ(m_recorder.codes, (std::vector<int>{6000}));
 }
 

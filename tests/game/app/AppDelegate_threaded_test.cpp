@@ -33,7 +33,8 @@ constexpr auto kPrompt = 10s;  // generous for "did not wait for the stall"
 class SavedNetworkSettings {
 public:
     SavedNetworkSettings()
-        : m_base(VELDO_BuildSettings::contentServerBaseUrl()), m_client(engine::HttpClient::getInstance()->getSettings()),
+        : m_base(VELDO_BuildSettings::contentServerBaseUrl()),
+          m_client(engine::HttpClient::getInstance()->getSettings()),
           m_network(VELDO_Network::sharedInstance()->getSettings()) {}
     ~SavedNetworkSettings() {
         VELDO_BuildSettings::setContentServerBaseUrl(m_base);
