@@ -40,6 +40,8 @@ constexpr std::uint32_t kButtonVoteHourSpread = 13;
 constexpr int kMinutesFirstShowAdv = 1800;
 // How long leaving waits for cancelled download workers to unwind (they wait for no server).
 constexpr std::chrono::seconds kWorkerStopBound{5};
+// Rounds of cancelling and running the failure paths when leaving (a reply may start more work).
+constexpr int kLeaveRounds = 3;
 
 } // namespace
 
@@ -47,10 +49,14 @@ AppDelegate::~AppDelegate() {
     // Leaving the process (or the host's run): what the network still does is cancelled at once, so
     // a stalled server holds nothing up, and no reply or worker outlives the game. The cancelled
     // replies and worker completions run here, on their failure paths, so no loading flag stays set
-    // for a game launched again in the same process.
-    engine::HttpClient::getInstance()->cancelAll();
-    if (!VELDO_WorkerThread::cancelAll(kWorkerStopBound)) engine::logWarning("APP: download workers still running");
-    engine::MainThreadQueue::shared().drain();
+    // for a game launched again in the same process; what a reply that had already arrived starts
+    // then is cancelled in the next round.
+    for (int round = 0; round < kLeaveRounds; ++round) {
+        engine::HttpClient::getInstance()->cancelAll();
+        if (!VELDO_WorkerThread::cancelAll(kWorkerStopBound)) engine::logWarning("APP: download workers still running");
+        if (engine::MainThreadQueue::shared().pending() == 0) break;
+        engine::MainThreadQueue::shared().drain();
+    }
     engine::AudioEngine::shared().end();
 }
 
