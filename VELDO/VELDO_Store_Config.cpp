@@ -11,19 +11,27 @@
 #include <pugixml.hpp>
 
 #include <charconv>
-#include <cstring>
 
 namespace {
 
-// The catalogue takes an element's text from its first child node; "" when missing or empty.
-std::string textOf(const pugi::xml_node& element) { return element.first_child().value(); }
+// An element's own text: its text and CDATA children joined, so a comment or processing instruction
+// inside a value (which the parser drops) does not cut it short, and the reply reads as its cached,
+// re-serialised copy (where the pieces are one text); "" when missing or empty.
+std::string textOf(const pugi::xml_node& element) {
+    std::string text;
+    for (const pugi::xml_node child : element.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    }
+    return text;
+}
 
 // The text as a decimal integer (leading digits, like the reader always did); 0 when not a number.
 int32_t idOf(const pugi::xml_node& element) {
-    const char* text = element.first_child().value();
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+    const std::string text = textOf(element);
+    const char* first = text.c_str();
+    while (*first == ' ' || *first == '\t' || *first == '\n' || *first == '\r') ++first;
     int32_t value = 0;
-    if (std::from_chars(text, text + std::strlen(text), value).ec != std::errc()) return 0;
+    if (std::from_chars(first, text.c_str() + text.size(), value).ec != std::errc()) return 0;
     return value;
 }
 

@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -114,7 +115,8 @@ int64_t leadingDigits(const std::string& text) {
 
 int64_t versionOf(const Json::Value& root) {
     if (!root.isObject()) return 0;
-    const Json::Value* checkDate = root.find("checkDate", "checkDate" + 9);
+    constexpr std::string_view kCheckDate = "checkDate";
+    const Json::Value* checkDate = root.find(kCheckDate.data(), kCheckDate.data() + kCheckDate.size());
     if (!checkDate) return 0;
     if (checkDate->isString()) return leadingDigits(checkDate->asString());
     if (checkDate->isInt64()) return std::max<int64_t>(checkDate->asInt64(), 0);

@@ -10,6 +10,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev libzip-dev libfreetype-dev libmpg123-dev
     libcpp-httplib-dev fonts-dejavu-core libsdl2-dev
     openjdk-17-jdk-headless
+    clang libclang-rt-14-dev
 )
 
 missing=()

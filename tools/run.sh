@@ -2,7 +2,8 @@
 # The two set-up commands of the README:
 #   tools/run.sh game [pimbora options]   install what is missing, build, run the game on the placeholder pack
 #   tools/run.sh test                     install what is missing, build and run every test:
-#                                         plain, under AddressSanitizer+UBSan, and the threaded ones under TSan
+#                                         plain, under AddressSanitizer+UBSan, the threaded ones under TSan,
+#                                         and every fuzz target for a short fixed number of runs (tools/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,6 +44,27 @@ test)
         rm -f "$log"
         if [ "$status" -ne 0 ]; then failed=$((failed > 0 ? failed : 1)); fi
     done
+    echo "=== fuzz ==="
+    if command -v clang++ >/dev/null 2>&1; then
+        log=$(mktemp)
+        status=0
+        bash tools/fuzz.sh check 2>&1 | tee "$log" || status=$?
+        line=$(grep -E '^fuzz: [0-9]+ targets passed, [0-9]+ failed' "$log" | tail -n 1 || true)
+        if [ -n "$line" ]; then
+            good=$(sed -E 's/^fuzz: ([0-9]+) targets passed.*/\1/' <<<"$line")
+            bad=$(sed -E 's/.*passed, ([0-9]+) failed.*/\1/' <<<"$line")
+            passed=$((passed + good))
+            failed=$((failed + bad))
+            summary+=("$line")
+        else
+            failed=$((failed + 1))
+            summary+=("fuzz: the fuzz stage did not finish")
+        fi
+        rm -f "$log"
+        if [ "$status" -ne 0 ]; then failed=$((failed > 0 ? failed : 1)); fi
+    else
+        summary+=("fuzz: skipped, clang++ is not installed")
+    fi
     printf '%s\n' "${summary[@]}"
     echo "tests: $passed passed, $failed failed"
     [ "$failed" -eq 0 ]

@@ -15,7 +15,7 @@ class Touch;
 
 namespace spine {
 class Bone;
-class Event;
+struct Event;
 class Slot;
 class TrackEntry;
 } // namespace spine

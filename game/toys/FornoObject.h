@@ -16,7 +16,7 @@ class Touch;
 } // namespace engine
 
 namespace spine {
-class Event;
+struct Event;
 class Slot;
 class TrackEntry;
 } // namespace spine

@@ -15,7 +15,7 @@ class Touch;
 } // namespace engine
 
 namespace spine {
-class Event;
+struct Event;
 class Slot;
 } // namespace spine
 

@@ -18,7 +18,7 @@ class Touch;
 } // namespace engine
 
 namespace spine {
-class Event;
+struct Event;
 } // namespace spine
 
 class PirateObject;

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace spine {
-class Event;
+struct Event;
 class Slot;
 class TrackEntry;
 } // namespace spine

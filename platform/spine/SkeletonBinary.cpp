@@ -230,7 +230,15 @@ struct Reader {
             for (std::size_t a = 0; a < attachments && in.ok(); ++a) {
                 std::string key = in.readStringRef(strings).value_or("");
                 auto attachment = readAttachment(key, slot);
-                if (in.ok()) skin->setAttachment(slot, key, std::move(attachment));
+                if (!in.ok()) break;
+                if (const Attachment* replaced = skin->getAttachment(slot, key)) {
+                    // The later entry wins, as it always has; a linked mesh it replaces is gone, so
+                    // it no longer waits for its parent.
+                    std::erase_if(links, [replaced](const PendingLink& link) { return link.mesh == replaced; });
+                    engine::logWarning("SPINE: " + file + ": skin " + name + " holds attachment " + key + " of slot " +
+                                       data.slots[static_cast<std::size_t>(slot)].name + " twice; the later one is kept");
+                }
+                skin->setAttachment(slot, key, std::move(attachment));
             }
         }
         if (in.ok()) data.skins.push_back(std::move(skin));

@@ -123,6 +123,28 @@ TEST_F(VELDO_Store_ConfigFiles, ReadsMissingElementsAsEmptyAndIdsAsDecimalNumber
                                    }));
 }
 
+TEST_F(VELDO_Store_ConfigFiles, TextSplitByACommentOrAnInstructionReadsWhole) {
+    // The manager caches a reply re-serialised, which joins the pieces: the reply and its cached copy
+    // must read alike.
+    const std::string xml =
+        "<?xml version=\"1.0\"?><listStoreDataRoot><check>2024<!-- stamp -->1226</check><arrayBanners>"
+        "<bannerItem><id>1<?tool x?>2</id><name>com.maker.<!--c-->alpha</name>"
+        "<img>https://c/<![CDATA[top]]>.png</img><link_Android>market://<!--c-->x</link_Android>"
+        "<isLink><!--c-->1</isLink><bannerTitle>Al<?tool?>pha</bannerTitle></bannerItem></arrayBanners>"
+        "</listStoreDataRoot>";
+    VELDO_Store_Config catalogue;
+    ASSERT_TRUE(catalogue.deserialize(write(xml).c_str()));
+    EXPECT_EQ(catalogue.getDataCheck(), "20241226");
+    ASSERT_EQ(catalogue.banners.size(), 1u);
+    const Banner& banner = *catalogue.banners.front();
+    EXPECT_EQ(banner.getDataId(), 12);
+    EXPECT_EQ(banner.getDataName(), "com.maker.alpha");
+    EXPECT_EQ(banner.getDataImageUrl(), "https://c/top.png");
+    EXPECT_EQ(banner.getDataUrl(), "market://x");
+    EXPECT_TRUE(banner.getDataIsLink());
+    EXPECT_EQ(banner.getDataTitle(), "Alpha");
+}
+
 TEST_F(VELDO_Store_ConfigFiles, UnreadableFilesFailAndLeaveTheCatalogueAsItWas) {
     VELDO_Store_Config catalogue;
     ASSERT_TRUE(catalogue.deserialize(write(catalogueXml({{"a", "https://c/a.png", "l"}}, {})).c_str()));

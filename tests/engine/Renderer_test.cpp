@@ -136,6 +136,44 @@ TEST(RendererTest, DegenerateInputDrawsNothingAndNeverWritesOutside) {
     none.drawSolidRect(Rect(0, 0, 4, 4), AffineTransform::IDENTITY, Color4B::WHITE);   // no target: nothing
 }
 
+TEST(RendererTest, PositionsAndTextureCoordinatesBeyondTheIntegersLandOnTheNearestEdge) {
+    // Absurd skeleton art can put corners and texture coordinates far outside what an int holds.
+    const auto tex = quadrantTexture();
+    struct Case {
+        const char* name;
+        float far;        // the triangle's corners reach ±far
+        Vec2 uv;          // the same texture coordinate at every corner; (-1, -1): untextured
+        int painted;      // pixels of the 4 × 4 target drawn
+        Color4B colour;   // what they show
+    };
+    const Case cases[] = {
+        {"solid over the target", 1e10f, {-1, -1}, 16, Color4B::WHITE},
+        {"texture far right", 1e3f, {1e10f, 0.f}, 16, {0, 255, 0, 255}},
+        {"texture far down", 1e3f, {0.f, 1e10f}, 16, {0, 0, 255, 255}},
+        {"texture far left and up", 1e3f, {-1e10f, -1e10f}, 16, {255, 0, 0, 255}},
+        {"texture not a number", 1e3f, {std::nanf(""), 0.f}, 16, {255, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target t(4, 4);
+        t.renderer().clear({0, 0, 0, 0});
+        const std::vector<Renderer::Vertex> v = {
+            {{-c.far, -c.far}, c.uv}, {{c.far, -c.far}, c.uv}, {{0.f, c.far}, c.uv}};
+        const std::vector<uint16_t> idx = {0, 1, 2};
+        t.renderer().drawTriangles(c.uv.x == -1.f ? nullptr : tex.get(), v, idx, AffineTransform::IDENTITY,
+                                   Color4B::WHITE);
+        EXPECT_EQ(t.countAlpha(255), c.painted);
+        EXPECT_EQ(t.at(1, 2), c.colour);
+    }
+    // A texture rectangle beyond the integers keeps to the texture's last texels.
+    Target t(4, 4);
+    t.renderer().clear({0, 0, 0, 0});
+    t.renderer().drawQuad(tex.get(), Rect(-1e10f, 1e10f, 1e10f, 1e10f), Rect(0, 0, 4, 4), AffineTransform::IDENTITY,
+                          Color4B::WHITE);
+    EXPECT_EQ(t.countAlpha(255), 16);
+    EXPECT_EQ(t.at(0, 0), (Color4B{0, 0, 255, 255}));
+}
+
 } // namespace
 
 TEST(RendererTest, ClipRectanglesNestLimitDrawingAndSplitSharedEdgesOnce) {

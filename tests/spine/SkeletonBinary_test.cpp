@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <sstream>
 
@@ -172,6 +173,27 @@ std::vector<uint8_t> packBytes(const std::string& name) {
     return engine::FileUtils::getInstance().getDataFromFile(test::packFile(name));
 }
 
+// Bytes of the binary layout, for files the pack builder would never write.
+struct SkelBytes {
+    std::vector<uint8_t> bytes;
+    SkelBytes& byte(uint8_t v) { bytes.push_back(v); return *this; }
+    SkelBytes& count(uint32_t v) {   // a positive varint
+        for (; v >= 0x80; v >>= 7) byte(static_cast<uint8_t>(v | 0x80));
+        return byte(static_cast<uint8_t>(v));
+    }
+    SkelBytes& string(const std::string& s) {
+        count(static_cast<uint32_t>(s.size() + 1));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+    SkelBytes& word(uint32_t v) {   // an int, a colour or a float's bits, big-endian
+        for (int shift = 24; shift >= 0; shift -= 8) byte(static_cast<uint8_t>(v >> shift));
+        return *this;
+    }
+    SkelBytes& real(float v) { return word(std::bit_cast<uint32_t>(v)); }
+    SkelBytes& shortWord(uint16_t v) { return byte(static_cast<uint8_t>(v >> 8)).byte(static_cast<uint8_t>(v)); }
+};
+
 } // namespace
 
 TEST(SkeletonBinary, LoadsTheSameDataAsTheJsonItWasBuiltFrom) {
@@ -274,4 +296,39 @@ TEST(SkeletonBinary, PackAtlasRegionsTakeTheirAttachmentsSizes) {
     ASSERT_TRUE(body && body->getPage());
     EXPECT_EQ(body->getPage()->filePath, test::packFile("test_animated_atlas.png"));
     EXPECT_EQ(atlas->findRegion("touch_head"), nullptr) << "bounding boxes take no region";
+}
+
+TEST(SkeletonBinary, AnAttachmentNamedTwiceInASkinSlotKeepsTheLaterOne) {
+    // One bone, one slot; the default skin holds the mesh "base" and, twice under the name "link",
+    // a linked mesh of it: red first, then green.
+    SkelBytes b;
+    b.string("").string("3.8.99").real(0).real(0).real(0).real(0).byte(0);       // hash, version, bounds, nonessential
+    b.count(2).string("base").string("link");                                     // string table: refs 1, 2
+    b.count(1).string("root");                                                    // bones
+    b.real(0).real(0).real(0).real(1).real(1).real(0).real(0).real(0).count(0).byte(0);
+    b.count(1).string("slot").count(0).word(0xFFFFFFFFu).word(0xFFFFFFFFu).count(0).count(0);  // slots
+    b.count(0).count(0).count(0);                                                 // constraints
+    b.count(1).count(0).count(3);                                                 // default skin: slot 0, 3 entries
+    b.count(1).count(0).byte(2).count(0).word(0xFFFFFFFFu).count(3);             // "base": a mesh of 3 vertices
+    for (float uv : {0.f, 0.f, 1.f, 0.f, 0.f, 1.f}) b.real(uv);
+    b.count(3).shortWord(0).shortWord(1).shortWord(2).byte(0);
+    for (float v : {0.f, 0.f, 10.f, 0.f, 0.f, 10.f}) b.real(v);
+    b.count(3);
+    for (uint32_t colour : {0xFF0000FFu, 0x00FF00FFu}) {                          // "link", twice
+        b.count(2).count(0).byte(3).count(0).word(colour).count(0).count(1).byte(1);
+    }
+    b.count(0).count(0).count(0);                                                 // skins, events, animations
+
+    test::LogCapture log;
+    spine::SkeletonBinary binary(nullptr);
+    const auto data = binary.readSkeletonData(b.bytes.data(), b.bytes.size(), "twice.skel");
+    ASSERT_TRUE(data) << binary.getError();
+    const auto* link = dynamic_cast<const spine::MeshAttachment*>(data->getDefaultSkin()->getAttachment(0, "link"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->getParentMesh(), data->getDefaultSkin()->getAttachment(0, "base"));
+    EXPECT_FLOAT_EQ(link->color.g, 1.f);
+    EXPECT_FLOAT_EQ(link->color.r, 0.f);
+    EXPECT_EQ(link->getWorldVerticesLength(), 6);
+    EXPECT_EQ(log.warnings(), 1);
+    EXPECT_TRUE(log.contains("twice.skel: skin default holds attachment link of slot slot twice"));
 }
