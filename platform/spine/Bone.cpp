@@ -44,6 +44,64 @@ void Bone::updateLocalMatrix() {
     m_localDirty = false;
 }
 
+void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
+#ifdef SPINE_HAS_FLOAT4
+    // Bones gathered four at a time into vectors, each bone's matrix put back.
+    constexpr int kBatch = 4;
+    Bone* batch[kBatch];
+    int count = 0;
+    auto update = [&batch]() {
+        Float4 la[kBatch / 4], lb[kBatch / 4], lc[kBatch / 4], ld[kBatch / 4];
+        for (int h = 0; h < kBatch / 4; ++h) {
+            const Bone &b0 = *batch[4 * h], &b1 = *batch[4 * h + 1], &b2 = *batch[4 * h + 2], &b3 = *batch[4 * h + 3];
+            using trigonometry::withinRange;
+            const Float4 ax = {withinRange(b0.m_rotation + b0.m_shearX), withinRange(b1.m_rotation + b1.m_shearX),
+                               withinRange(b2.m_rotation + b2.m_shearX), withinRange(b3.m_rotation + b3.m_shearX)};
+            const Float4 scaleX = {b0.m_scaleX, b1.m_scaleX, b2.m_scaleX, b3.m_scaleX};
+            const Float4 scaleY = {b0.m_scaleY, b1.m_scaleY, b2.m_scaleY, b3.m_scaleY};
+            Float4 cx, sx, cy, sy;
+            trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(ax, cx, sx);
+            if (b0.m_shearX == b0.m_shearY && b1.m_shearX == b1.m_shearY && b2.m_shearX == b2.m_shearY &&
+                b3.m_shearX == b3.m_shearY) {
+                cy = cx;
+                sy = sx;
+            } else {
+                const Float4 ay = {withinRange(b0.m_rotation + b0.m_shearY), withinRange(b1.m_rotation + b1.m_shearY),
+                                   withinRange(b2.m_rotation + b2.m_shearY), withinRange(b3.m_rotation + b3.m_shearY)};
+                trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(ay, cy, sy);
+            }
+            la[h] = cx * scaleX;
+            lc[h] = sx * scaleX;
+            lb[h] = -sy * scaleY;
+            ld[h] = cy * scaleY;
+        }
+        for (int i = 0; i < kBatch; ++i) {
+            Bone& bone = *batch[i];
+            bone.m_la = la[i / 4][i % 4];
+            bone.m_lb = lb[i / 4][i % 4];
+            bone.m_lc = lc[i / 4][i % 4];
+            bone.m_ld = ld[i / 4][i % 4];
+            bone.m_localDirty = false;
+        }
+    };
+    for (Bone& bone : bones) {
+        if (!bone.m_localDirty) continue;
+        batch[count++] = &bone;
+        if (count == kBatch) {
+            update();
+            count = 0;
+        }
+    }
+    if (count == 0) return;
+    // The last few: a bone repeated computes the same matrix again.
+    for (int i = count; i < kBatch; ++i) batch[i] = batch[count - 1];
+    update();
+#else
+    for (Bone& bone : bones)
+        if (bone.m_localDirty) bone.updateLocalMatrix();
+#endif
+}
+
 void Bone::updateWorldTransform() {
     if (m_localDirty) updateLocalMatrix();
     m_appliedIsPose = true;

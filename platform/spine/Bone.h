@@ -3,6 +3,8 @@
 #include "BoneData.h"
 #include "Types.h"
 
+#include <vector>
+
 namespace spine {
 
 class Skeleton;
@@ -86,19 +88,26 @@ public:
 private:
     friend class Skeleton;
     void updateLocalMatrix();
+    /// Rebuilds the local matrix of every bone whose pose turned, scaled or sheared since its last,
+    /// four bones at a time where the compiler has vector types.
+    static void updateLocalMatrices(std::vector<Bone>& bones);
     /// updateWorldTransform for a bone that has a parent and inherits from it normally, with its
-    /// local matrix current: the skeleton's world pass refreshes the local matrices first, then
-    /// runs this inline for most bones.
-    void updateWorldTransformNormal() {
+    /// local matrix current, given the parent's world matrix and position (a, b, c, d, x, y), which
+    /// become this bone's. The skeleton's world pass refreshes the local matrices first, then runs
+    /// this inline for most bones, handing a parent's world to the child that follows it in
+    /// registers rather than through memory just written.
+    void updateWorldTransformNormal(float& a, float& b, float& c, float& d, float& x, float& y) {
         m_appliedIsPose = true;
         m_appliedValid = true;
-        const Bone& p = *m_parent;
-        m_worldX = p.m_a * m_x + p.m_b * m_y + p.m_worldX;
-        m_worldY = p.m_c * m_x + p.m_d * m_y + p.m_worldY;
-        m_a = p.m_a * m_la + p.m_b * m_lc;
-        m_b = p.m_a * m_lb + p.m_b * m_ld;
-        m_c = p.m_c * m_la + p.m_d * m_lc;
-        m_d = p.m_c * m_lb + p.m_d * m_ld;
+        const float wx = a * m_x + b * m_y + x, wy = c * m_x + d * m_y + y;
+        const float na = a * m_la + b * m_lc, nb = a * m_lb + b * m_ld;
+        const float nc = c * m_la + d * m_lc, nd = c * m_lb + d * m_ld;
+        m_a = a = na;
+        m_b = b = nb;
+        m_c = c = nc;
+        m_d = d = nd;
+        m_worldX = x = wx;
+        m_worldY = y = wy;
     }
     /// World matrix and position from a local matrix and the applied values.
     void composeWorld(float la, float lb, float lc, float ld);

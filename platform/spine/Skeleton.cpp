@@ -83,17 +83,40 @@ void Skeleton::setDrawOrderToSetupPose() {
 void Skeleton::updateWorldTransform() {
     for (int bone : m_updateCacheReset) m_bones[static_cast<std::size_t>(bone)].resetAppliedToPose();
     // Local matrices first, in one pass of independent bones (constraints never change a pose).
-    for (Bone& bone : m_bones)
-        if (bone.m_localDirty) bone.updateLocalMatrix();
-    for (const UpdateStep& step : m_updateCache) {
+    Bone::updateLocalMatrices(m_bones);
+    const std::size_t steps = m_updateCache.size();
+    for (std::size_t s = 0; s < steps;) {
+        const UpdateStep& step = m_updateCache[s];
+        if (step.kind == UpdateStep::Kind::NormalBone) {
+            // A run of normally inheriting bones, with no call inside: the world of the bone updated
+            // last stays in registers for its child, when that comes next (chains do).
+            const Bone* last = nullptr;
+            float a = 1.f, b = 0.f, c = 0.f, d = 1.f, x = 0.f, y = 0.f;
+            do {
+                Bone& bone = m_bones[static_cast<std::size_t>(m_updateCache[s].index)];
+                if (bone.m_parent != last) {
+                    const Bone& parent = *bone.m_parent;
+                    a = parent.m_a;
+                    b = parent.m_b;
+                    c = parent.m_c;
+                    d = parent.m_d;
+                    x = parent.m_worldX;
+                    y = parent.m_worldY;
+                }
+                bone.updateWorldTransformNormal(a, b, c, d, x, y);
+                last = &bone;
+            } while (++s < steps && m_updateCache[s].kind == UpdateStep::Kind::NormalBone);
+            continue;
+        }
         const auto i = static_cast<std::size_t>(step.index);
         switch (step.kind) {
-        case UpdateStep::Kind::NormalBone: m_bones[i].updateWorldTransformNormal(); break;
+        case UpdateStep::Kind::NormalBone: break;
         case UpdateStep::Kind::Bone: m_bones[i].updateWorldTransform(); break;
         case UpdateStep::Kind::Ik: m_ikConstraints[i].apply(); break;
         case UpdateStep::Kind::Transform: m_transformConstraints[i].apply(); break;
         case UpdateStep::Kind::Path: m_pathConstraints[i].apply(); break;
         }
+        ++s;
     }
 }
 

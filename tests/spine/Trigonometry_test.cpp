@@ -31,6 +31,17 @@ TEST(Trigonometry, CosSinDegreesMatchLibmOverTheWholeDomain) {
             const double error = std::max(std::fabs(cosine - std::cos(radians)), std::fabs(sine - std::sin(radians)));
             worst = std::max(worst, error);
             ASSERT_LT(error, 2e-7) << "at " << degrees << "°";
+#ifdef SPINE_HAS_FLOAT4
+            // Four at once: lane for lane the same bits as one at a time.
+            const spine::Float4 lanes = {degrees, -degrees, degrees + 90.f, degrees * 0.5f};
+            spine::Float4 cosines, sines;
+            spine::cosSinDegrees(lanes, cosines, sines);
+            for (int lane = 0; lane < 4; ++lane) {
+                spine::cosSinDegrees(lanes[lane], cosine, sine);
+                ASSERT_EQ(cosines[lane], cosine) << "at " << lanes[lane] << "°";
+                ASSERT_EQ(sines[lane], sine) << "at " << lanes[lane] << "°";
+            }
+#endif
         }
     }
     EXPECT_GT(worst, 0.0);
