@@ -12,6 +12,7 @@
 #include "Host.h"
 #include "Ref.h"
 #include "RenderTexture.h"
+#include "Renderer.h"
 #include "Scene.h"
 #include "TextureCache.h"
 
@@ -46,9 +47,11 @@ void BM_MainPageFrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_MainPageFrameUpdate)->Unit(benchmark::kMicrosecond);
 
-// The same frame drawn by the software renderer into a 1280 × 720 picture.
+// The same frame drawn by the software renderer into a 1280 × 720 picture, on the given number of
+// band threads (wall-clock time, since the bands run on other threads too).
 void BM_MainPageFrameUpdateAndDraw(benchmark::State& state) {
     LaunchedGame game;
+    engine::Renderer::setBandThreads(static_cast<int>(state.range(0)));
     engine::RefPtr<engine::RenderTexture> target(engine::RenderTexture::create(1280, 720));
     for (auto _ : state) {
         game.host.step();
@@ -56,8 +59,9 @@ void BM_MainPageFrameUpdateAndDraw(benchmark::State& state) {
         target->visit(engine::Director::getInstance()->getRunningScene());
         target->end();
     }
+    engine::Renderer::setBandThreads(0);
 }
-BENCHMARK(BM_MainPageFrameUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainPageFrameUpdateAndDraw)->ArgName("threads")->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -45,8 +45,10 @@ bool RenderTexture::initWithSize(int width, int height) {
     }
     m_width = width;
     m_height = height;
+    m_renderer.flush();   // into the old pixels, before they go
     m_pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
     m_renderer.setTarget(m_pixels.data(), width, height);
+    m_renderer.setRecording(true);
     return true;
 }
 
@@ -75,14 +77,17 @@ void RenderTexture::visit(Node* node, const AffineTransform& parentToWorld) {
 
 void RenderTexture::end() {
     m_drawing = false;
+    m_renderer.flush();
 }
 
 Color4B RenderTexture::readPixel(int x, int y) const {
+    m_renderer.flush();
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0, 0};
     return unpremultiply(&m_pixels[(static_cast<std::size_t>(m_height - 1 - y) * m_width + x) * 4]);
 }
 
 Image* RenderTexture::newImage() const {
+    m_renderer.flush();
     std::vector<uint8_t> straight(m_pixels.size());
     for (std::size_t i = 0; i < m_pixels.size(); i += 4) {
         const Color4B c = unpremultiply(&m_pixels[i]);

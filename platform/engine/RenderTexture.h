@@ -15,7 +15,8 @@ class Node;
 
 /// An off-screen RGBA8 picture the software renderer draws into, read back as pixels or an image.
 /// Its space is its pixels: origin at the bottom-left, y up. A node visited into it is drawn with its
-/// own transform only (as if it had no parent). Main thread only.
+/// own transform only (as if it had no parent). Its renderer records what is drawn and rasterises it
+/// (in bands, on several threads for a big picture) at `end` and before any read. Main thread only.
 /// Usage: `auto* rt = RenderTexture::create(1, 1); rt->beginWithClear(0, 0, 0, 0); rt->visit(node); rt->end();
 ///         Color4B c = rt->readPixel(0, 0);`
 class RenderTexture : public Ref {
@@ -31,7 +32,7 @@ public:
     void visit(Node* node);
     /// Draws the subtree as if its parent mapped into this picture by `parentToWorld` (a screen's scale).
     void visit(Node* node, const AffineTransform& parentToWorld);
-    void end();
+    void end();   ///< finishes the drawing: the pixels are final
     [[nodiscard]] bool isDrawing() const { return m_drawing; }
 
     [[nodiscard]] int getWidth() const { return m_width; }
@@ -52,7 +53,8 @@ private:
     int m_height = 0;
     bool m_drawing = false;
     std::vector<uint8_t> m_pixels;   // premultiplied, rows from the top
-    Renderer m_renderer;
+    // NOTE: mutable so that the const reads can flush what is recorded first.
+    mutable Renderer m_renderer;
 };
 
 } // namespace engine

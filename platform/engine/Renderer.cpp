@@ -1,36 +1,34 @@
 #include "Renderer.h"
 
+#include "BandWorkers.h"
 #include "Texture2D.h"
 
 #include <algorithm>
-#include <bit>
+#include <atomic>
 #include <cmath>
-#include <cstring>
+#include <thread>
 
 namespace engine {
 namespace {
 
-// a × b / 255, rounded, for bytes: exact at 0 and 255, so opaque white tints change nothing.
-constexpr uint32_t mul255(uint32_t a, uint32_t b) {
-    const uint32_t t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
 using detail::PixelRange;
+using detail::Rasterizer;
 
-// `v` (whole, or truncated towards zero) as an index in [lo, hi]. The clamping happens before the
-// conversion, so positions and texture coordinates far beyond the integers (absurd art, a runaway
-// transform) land on the nearest end instead of overflowing; NaN gives `lo`.
-int clampedIndex(float v, int lo, int hi) {
-    if (!(v > static_cast<float>(lo))) return lo;
-    if (!(v < static_cast<float>(hi))) return hi;
-    return static_cast<int>(v);
-}
+// A flush below this many pixels of shapes (boxes cut to the clip) runs on the calling thread: waking
+// the band threads costs more than it saves.
+constexpr long long kParallelPixels = 96 * 1024;
+// Bands per thread: more, smaller bands even out shapes piled into a few rows.
+constexpr int kBandsPerThread = 4;
+constexpr int kMinBandRows = 8;
+constexpr int kMaxDefaultThreads = 8;
+
+std::atomic<int> g_bandThreads{0};
 
 // Pixels whose centres may fall in [minX, maxX] × [minY, maxY], cut to `clip` (the target, or less).
 PixelRange pixelsOver(float minX, float maxX, float minY, float maxY, const PixelRange& clip) {
-    auto lo = [](float v, int from, int to) { return clampedIndex(std::floor(v - 0.5f), from, to); };
-    auto hi = [](float v, int from, int to) { return clampedIndex(std::ceil(v - 0.5f) + 1.f, from, to); };
+    using Rasterizer = detail::Rasterizer;
+    auto lo = [](float v, int from, int to) { return Rasterizer::clampedIndex(std::floor(v - 0.5f), from, to); };
+    auto hi = [](float v, int from, int to) { return Rasterizer::clampedIndex(std::ceil(v - 0.5f) + 1.f, from, to); };
     if (!(minX <= maxX) || !(minY <= maxY) || clip.empty()) return {0, 0, 0, 0}; // NaN-safe
     return {lo(minX, clip.x0, clip.x1), hi(maxX, clip.x0, clip.x1), lo(minY, clip.y0, clip.y1),
             hi(maxY, clip.y0, clip.y1)};
@@ -47,95 +45,22 @@ PixelRange pixelsInside(const Rect& world) {
     return {first(world.getMinX()), first(world.getMaxX()), first(world.getMinY()), first(world.getMaxY())};
 }
 
-// Narrows [first, last] to the steps k where start + step·k may lie in [0, 1) (one step of slack each
-// side, for rounding); false when none can.
-bool narrowSpan(float start, float step, int& first, int& last) {
-    if (step == 0.f) return start >= 0.f && start < 1.f;
-    float a = (0.f - start) / step;
-    float b = (1.f - start) / step;
-    if (a > b) std::swap(a, b);
-    if (!(a <= b)) return false; // NaN
-    const float lo = std::max(a - 1.f, static_cast<float>(first));
-    const float hi = std::min(b + 1.f, static_cast<float>(last));
-    if (lo > hi) return false;
-    first = static_cast<int>(std::floor(lo));
-    last = static_cast<int>(std::ceil(hi));
-    return first <= last;
+long long area(const PixelRange& r) {
+    return static_cast<long long>(r.x1 - r.x0) * static_cast<long long>(r.y1 - r.y0);
 }
 
-// Pixels are handled as words: r in the low byte, a in the high one, as the bytes lie in memory.
-static_assert(std::endian::native == std::endian::little, "pixel words assume a little-endian machine");
-constexpr uint32_t kLanes = 0x00FF00FF;
-
-// Both 8-bit lanes of x (0x00AA00BB) times m / 255, rounded like mul255; no lane overflows.
-inline uint32_t scaleLanes(uint32_t x, uint32_t m) {
-    const uint32_t t = x * m + 0x00800080;
-    return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
-}
-
-inline uint32_t scalePixel(uint32_t p, uint32_t m) {
-    return scaleLanes(p & kLanes, m) | (scaleLanes((p >> 8) & kLanes, m) << 8);
-}
-
-inline uint32_t loadPixel(const uint8_t* p) {
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-// Source-over for premultiplied words. Premultiplied colour never exceeds its alpha, so the sum of
-// source and faded destination never exceeds 255 in any lane.
-inline void blendOver(uint8_t* dst, uint32_t src) {
-    const uint32_t sa = src >> 24;
-    if (sa == 255) {
-        std::memcpy(dst, &src, 4);
-        return;
-    }
-    if (src == 0) return;
-    const uint32_t out = src + scalePixel(loadPixel(dst), 255 - sa);
-    std::memcpy(dst, &out, 4);
+// NOTE: asked once: the count of cores is read from the system's files, which costs microseconds.
+int defaultBandThreads() {
+    static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxDefaultThreads);
+    return threads;
 }
 
 } // namespace
 
-struct Renderer::Tint {
-    uint32_t r, g, b, a;   // premultiplied: colour × opacity, and opacity
-    uint32_t solid;        // the tint as a pixel word, for untextured shapes
-    bool plain;            // opaque white: texels pass unchanged
-    bool uniform;          // one factor for every channel (white at some opacity)
-    bool twoColor = false; // light and dark tint
-    uint32_t lr = 0, lg = 0, lb = 0, dr = 0, dg = 0, db = 0; // straight light and dark colours
-
-    explicit Tint(const Color4B& color, const Color4B* dark = nullptr)
-        : r(mul255(color.r, color.a)), g(mul255(color.g, color.a)), b(mul255(color.b, color.a)), a(color.a),
-          solid(r | (g << 8) | (b << 16) | (a << 24)), plain(r == 255 && g == 255 && b == 255 && a == 255),
-          uniform(r == a && g == a && b == a) {
-        if (dark) {
-            twoColor = true;
-            plain = uniform = false;
-            lr = color.r; lg = color.g; lb = color.b;
-            dr = dark->r; dg = dark->g; db = dark->b;
-        }
-    }
-
-    [[nodiscard]] uint32_t apply(uint32_t texel) const {
-        if (twoColor) {
-            // Premultiplied: each channel t of coverage ta becomes t·light + (ta − t)·dark, then faded.
-            const uint32_t ta = texel >> 24;
-            auto channel = [&](uint32_t t, uint32_t light, uint32_t darkValue) {
-                return mul255(std::min<uint32_t>(mul255(t, light) + mul255(ta - std::min(t, ta), darkValue), ta), a);
-            };
-            return channel(texel & 0xFF, lr, dr) | (channel((texel >> 8) & 0xFF, lg, dg) << 8) |
-                   (channel((texel >> 16) & 0xFF, lb, db) << 16) | (mul255(ta, a) << 24);
-        }
-        if (plain) return texel;
-        if (uniform) return scalePixel(texel, a);
-        return mul255(texel & 0xFF, r) | (mul255((texel >> 8) & 0xFF, g) << 8) | (mul255((texel >> 16) & 0xFF, b) << 16) |
-               (mul255(texel >> 24, a) << 24);
-    }
-};
+Renderer::~Renderer() { flush(); }
 
 void Renderer::setTarget(uint8_t* pixels, int width, int height) {
+    flush();
     m_pixels = pixels;
     m_width = pixels ? std::max(width, 0) : 0;
     m_height = pixels ? std::max(height, 0) : 0;
@@ -161,16 +86,16 @@ detail::PixelRange Renderer::currentClip() const {
 
 void Renderer::clear(const Color4B& color) {
     if (!m_pixels) return;
-    const uint8_t px[4] = {static_cast<uint8_t>(mul255(color.r, color.a)), static_cast<uint8_t>(mul255(color.g, color.a)),
-                           static_cast<uint8_t>(mul255(color.b, color.a)), color.a};
-    const std::size_t count = static_cast<std::size_t>(m_width) * m_height;
-    if (px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0) {
-        std::memset(m_pixels, 0, count * 4);
+    const uint32_t word = Rasterizer::Tint(color).solid;   // premultiplied
+    if (m_recording) {
+        // Everything recorded so far would be painted over: drop it.
+        m_commands.clear();
+        m_tints.clear();
+        m_heldTextures.clear();
+        m_commands.emplace_back(word);
         return;
     }
-    uint32_t word = 0;
-    std::memcpy(&word, px, 4);
-    for (std::size_t i = 0; i < count; ++i) std::memcpy(m_pixels + i * 4, &word, 4);
+    Rasterizer::fillRows(target(), word, 0, m_height);
 }
 
 void Renderer::drawSolidRect(const Rect& local, const AffineTransform& nodeToWorld, const Color4B& color) {
@@ -194,52 +119,37 @@ void Renderer::drawQuad(const Texture2D* texture, const Rect& textureRect, const
     // both change linearly along a row, so each pixel costs two additions.
     const float invW = 1.f / local.size.width;
     const float invH = 1.f / local.size.height;
-    const float duX = inv.a * invW;
-    const float dvX = inv.b * invH;
-    const Tint tint(color);
-
     const int texW = texture ? texture->getPixelsWide() : 0;
     const int texH = texture ? texture->getPixelsHigh() : 0;
-    const uint8_t* texels = texture ? texture->getPixels() : nullptr;
-    const int rectX0 = texture ? clampedIndex(std::floor(textureRect.getMinX()), 0, texW - 1) : 0;
-    const int rectY0 = texture ? clampedIndex(std::floor(textureRect.getMinY()), 0, texH - 1) : 0;
-    const int rectX1 = texture ? clampedIndex(std::ceil(textureRect.getMaxX()) - 1.f, rectX0, texW - 1) : 0;
-    const int rectY1 = texture ? clampedIndex(std::ceil(textureRect.getMaxY()) - 1.f, rectY0, texH - 1) : 0;
-
-
+    const int rectX0 = texture ? Rasterizer::clampedIndex(std::floor(textureRect.getMinX()), 0, texW - 1) : 0;
+    const int rectY0 = texture ? Rasterizer::clampedIndex(std::floor(textureRect.getMinY()), 0, texH - 1) : 0;
+    const int rectX1 = texture ? Rasterizer::clampedIndex(std::ceil(textureRect.getMaxX()) - 1.f, rectX0, texW - 1) : 0;
+    const int rectY1 = texture ? Rasterizer::clampedIndex(std::ceil(textureRect.getMaxY()) - 1.f, rectY0, texH - 1) : 0;
     // Texel coordinates are linear in (u, v) too; flips reverse them, texture rows run from the top.
-    const float texAX = textureRect.origin.x + (flipX ? textureRect.size.width : 0.f);
-    const float texBX = flipX ? -textureRect.size.width : textureRect.size.width;
-    const float texAY = textureRect.origin.y + (flipY ? 0.f : textureRect.size.height);
-    const float texBY = flipY ? textureRect.size.height : -textureRect.size.height;
-    const int columns = range.x1 - range.x0;
-
-    for (int j = range.y0; j < range.y1; ++j) {
-        const Vec2 start = inv.apply(Vec2{range.x0 + 0.5f, j + 0.5f});
-        const float u0 = (start.x - local.origin.x) * invW;
-        const float v0 = (start.y - local.origin.y) * invH;
-        // The columns where both fractions lie in [0, 1), widened by one each side; the per-pixel
-        // test below keeps the edges exact.
-        int first = 0;
-        int last = columns - 1;
-        if (!narrowSpan(u0, duX, first, last) || !narrowSpan(v0, dvX, first, last)) continue;
-        uint8_t* row = m_pixels + (static_cast<std::size_t>(m_height - 1 - j) * m_width) * 4;
-        for (int k = first; k <= last; ++k) {
-            const float u = u0 + duX * static_cast<float>(k);
-            const float v = v0 + dvX * static_cast<float>(k);
-            if (!(u >= 0.f && u < 1.f && v >= 0.f && v < 1.f)) continue;
-            uint8_t* dst = row + static_cast<std::size_t>(range.x0 + k) * 4;
-            if (!texels) {
-                blendOver(dst, tint.solid);
-                continue;
-            }
-            const int tx = clampedIndex(texAX + texBX * u, rectX0, rectX1);
-            const int ty = clampedIndex(texAY + texBY * v, rectY0, rectY1);
-            const uint32_t texel = loadPixel(texels + (static_cast<std::size_t>(ty) * texW + tx) * 4);
-            if (texel == 0) continue;
-            blendOver(dst, tint.apply(texel));
-        }
+    const Rasterizer::Quad quad{range,
+                                inv,
+                                local.origin,
+                                invW,
+                                invH,
+                                inv.a * invW,
+                                inv.b * invH,
+                                texture ? texture->getPixels() : nullptr,
+                                texW,
+                                rectX0,
+                                rectY0,
+                                rectX1,
+                                rectY1,
+                                textureRect.origin.x + (flipX ? textureRect.size.width : 0.f),
+                                flipX ? -textureRect.size.width : textureRect.size.width,
+                                textureRect.origin.y + (flipY ? 0.f : textureRect.size.height),
+                                flipY ? textureRect.size.height : -textureRect.size.height,
+                                Rasterizer::Tint(color)};
+    if (m_recording) {
+        hold(texture);
+        m_commands.emplace_back(quad);
+        return;
     }
+    Rasterizer::fillQuad(target(), quad, range.y0, range.y1);
 }
 
 void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices,
@@ -248,7 +158,9 @@ void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> v
     if (!m_pixels || color.a == 0) return;
     if (texture && texture->getPixelsWide() <= 0) return;
     ++m_drawCount;
-    const Tint tint(color, texture ? darkColor : nullptr);
+    m_tints.emplace_back(color, texture ? darkColor : nullptr);
+    const std::size_t tint = m_tints.size() - 1;
+    bool any = false;
     for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
         if (indices[k] >= vertices.size() || indices[k + 1] >= vertices.size() || indices[k + 2] >= vertices.size()) {
             continue; // a bad index skips its triangle rather than reading past the vertices
@@ -260,71 +172,118 @@ void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> v
             p[c] = nodeToWorld.apply(vtx.position);
             uv[c] = vtx.texCoord;
         }
-        drawTriangle(texture, p, uv, tint);
+        const std::size_t before = m_commands.size();
+        addTriangle(texture, p, uv, tint);
+        any = any || m_commands.size() != before;
     }
+    if (m_recording) {
+        if (any) hold(texture);
+        return;
+    }
+    for (const Command& command : m_commands) {
+        const auto& draw = std::get<TriangleDraw>(command);
+        Rasterizer::fillTriangle(target(), draw.triangle, m_tints[tint], draw.triangle.range.y0, draw.triangle.range.y1);
+    }
+    m_commands.clear();
+    m_tints.clear();
 }
 
-void Renderer::drawTriangle(const Texture2D* texture, const Vec2 pIn[3], const Vec2 uvIn[3], const Tint& tint) {
-    Vec2 p[3] = {pIn[0], pIn[1], pIn[2]};
-    Vec2 uv[3] = {uvIn[0], uvIn[1], uvIn[2]};
-    float area = (p[1] - p[0]).cross(p[2] - p[0]);
-    if (!(std::fabs(area) > 0.f)) return; // degenerate or NaN
-    if (area < 0.f) { // make it counter-clockwise (y up), so "inside" is left of every edge
-        std::swap(p[1], p[2]);
-        std::swap(uv[1], uv[2]);
-        area = -area;
+// Sets the triangle up for the pixel loops and queues it (drawn at once, the queue is emptied by the caller).
+void Renderer::addTriangle(const Texture2D* texture, const Vec2 pIn[3], const Vec2 uvIn[3], std::size_t tint) {
+    Rasterizer::Triangle t{};
+    for (int c = 0; c < 3; ++c) {
+        t.p[c] = pIn[c];
+        t.uv[c] = uvIn[c];
     }
-    const float minX = std::min({p[0].x, p[1].x, p[2].x});
-    const float maxX = std::max({p[0].x, p[1].x, p[2].x});
-    const float minY = std::min({p[0].y, p[1].y, p[2].y});
-    const float maxY = std::max({p[0].y, p[1].y, p[2].y});
-    const PixelRange range = pixelsOver(minX, maxX, minY, maxY, currentClip());
-    if (range.empty()) return;
-
-    // Edge e runs from p[e] to p[(e+1)%3]; its weight belongs to the opposite corner.
-    struct Edge {
-        float dx, dy;
-        bool topLeft;
-    };
-    Edge edges[3];
+    float triangleArea = (t.p[1] - t.p[0]).cross(t.p[2] - t.p[0]);
+    if (!(std::fabs(triangleArea) > 0.f)) return; // degenerate or NaN
+    if (triangleArea < 0.f) { // make it counter-clockwise (y up), so "inside" is left of every edge
+        std::swap(t.p[1], t.p[2]);
+        std::swap(t.uv[1], t.uv[2]);
+        triangleArea = -triangleArea;
+    }
+    const float minX = std::min({t.p[0].x, t.p[1].x, t.p[2].x});
+    const float maxX = std::max({t.p[0].x, t.p[1].x, t.p[2].x});
+    const float minY = std::min({t.p[0].y, t.p[1].y, t.p[2].y});
+    const float maxY = std::max({t.p[0].y, t.p[1].y, t.p[2].y});
+    t.range = pixelsOver(minX, maxX, minY, maxY, currentClip());
+    if (t.range.empty()) return;
     for (int e = 0; e < 3; ++e) {
-        const Vec2 d = p[(e + 1) % 3] - p[e];
+        const Vec2 d = t.p[(e + 1) % 3] - t.p[e];
+        t.dx[e] = d.x;
+        t.dy[e] = d.y;
         // Top-left rule (y up, counter-clockwise): left edges run down, top edges run right to left.
-        edges[e] = {d.x, d.y, d.y < 0.f || (d.y == 0.f && d.x < 0.f)};
+        t.topLeft[e] = d.y < 0.f || (d.y == 0.f && d.x < 0.f);
     }
-    auto edgeValue = [&](int e, Vec2 q) { return edges[e].dx * (q.y - p[e].y) - edges[e].dy * (q.x - p[e].x); };
+    t.invArea = 1.f / triangleArea;
+    t.texels = texture ? texture->getPixels() : nullptr;
+    t.texW = texture ? texture->getPixelsWide() : 0;
+    t.texH = texture ? texture->getPixelsHigh() : 0;
+    m_commands.emplace_back(TriangleDraw{t, tint});
+}
 
-    const int texW = texture ? texture->getPixelsWide() : 0;
-    const int texH = texture ? texture->getPixelsHigh() : 0;
-    const uint8_t* texels = texture ? texture->getPixels() : nullptr;
-    const float invArea = 1.f / area;
+void Renderer::hold(const Texture2D* texture) {
+    if (!texture) return;
+    Ref* object = const_cast<Texture2D*>(texture);
+    if (!m_heldTextures.empty() && m_heldTextures.back().get() == object) return;
+    // NOTE: retaining only keeps the texture alive; its pixels are never changed in place.
+    m_heldTextures.emplace_back(object);
+}
 
-    for (int j = range.y0; j < range.y1; ++j) {
-        uint8_t* row = m_pixels + (static_cast<std::size_t>(m_height - 1 - j) * m_width) * 4;
-        for (int i = range.x0; i < range.x1; ++i) {
-            const Vec2 q{i + 0.5f, j + 0.5f};
-            float w[3];
-            bool inside = true;
-            for (int e = 0; e < 3 && inside; ++e) {
-                const float value = edgeValue(e, q);
-                inside = value > 0.f || (value == 0.f && edges[e].topLeft);
-                w[(e + 2) % 3] = value; // edge p[e]→p[e+1] weighs the corner opposite it
-            }
-            if (!inside) continue;
-            uint8_t* dst = row + static_cast<std::size_t>(i) * 4;
-            if (!texels) {
-                blendOver(dst, tint.solid);
-                continue;
-            }
-            const float u = (w[0] * uv[0].x + w[1] * uv[1].x + w[2] * uv[2].x) * invArea;
-            const float v = (w[0] * uv[0].y + w[1] * uv[1].y + w[2] * uv[2].y) * invArea;
-            const int tx = clampedIndex(std::floor(u * texW), 0, texW - 1);
-            const int ty = clampedIndex(std::floor(v * texH), 0, texH - 1);
-            const uint32_t texel = loadPixel(texels + (static_cast<std::size_t>(ty) * texW + tx) * 4);
-            if (texel == 0) continue;
-            blendOver(dst, tint.apply(texel));
+void Renderer::setRecording(bool recording) {
+    if (!recording) flush();
+    m_recording = recording;
+}
+
+void Renderer::flush() {
+    if (m_commands.empty()) return;
+    const Rasterizer::Target into = target();
+    long long pixels = 0;
+    for (const Command& command : m_commands) {
+        if (const auto* q = std::get_if<Rasterizer::Quad>(&command)) {
+            pixels += area(q->range);
+        } else if (const auto* t = std::get_if<TriangleDraw>(&command)) {
+            pixels += area(t->triangle.range);
+        } else {
+            pixels += static_cast<long long>(m_width) * m_height;
         }
     }
+    // Every band draws every shape over it in recorded order, so a pixel sees the same sequence of
+    // blends however the rows are split.
+    auto drawRows = [&](int rowBegin, int rowEnd) {
+        for (const Command& command : m_commands) {
+            if (const auto* q = std::get_if<Rasterizer::Quad>(&command)) {
+                if (q->range.y1 > rowBegin && q->range.y0 < rowEnd) Rasterizer::fillQuad(into, *q, rowBegin, rowEnd);
+            } else if (const auto* t = std::get_if<TriangleDraw>(&command)) {
+                const PixelRange& r = t->triangle.range;
+                if (r.y1 > rowBegin && r.y0 < rowEnd) {
+                    Rasterizer::fillTriangle(into, t->triangle, m_tints[t->tint], rowBegin, rowEnd);
+                }
+            } else {
+                Rasterizer::fillRows(into, std::get<uint32_t>(command), rowBegin, rowEnd);
+            }
+        }
+    };
+    const int threads = pixels < kParallelPixels ? 1 : getBandThreads();
+    if (threads <= 1 || m_height < 2 * kMinBandRows) {
+        drawRows(0, m_height);
+    } else {
+        const int bandRows = std::max(kMinBandRows, (m_height + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
+        const int bands = (m_height + bandRows - 1) / bandRows;
+        detail::BandWorkers::shared().run(bands, threads, [&](int band) {
+            drawRows(band * bandRows, std::min(m_height, (band + 1) * bandRows));
+        });
+    }
+    m_commands.clear();
+    m_tints.clear();
+    m_heldTextures.clear();
+}
+
+void Renderer::setBandThreads(int count) { g_bandThreads.store(std::max(count, 0), std::memory_order_relaxed); }
+
+int Renderer::getBandThreads() {
+    const int count = g_bandThreads.load(std::memory_order_relaxed);
+    return count > 0 ? count : defaultBandThreads();
 }
 
 } // namespace engine

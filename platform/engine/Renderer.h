@@ -1,30 +1,32 @@
 #pragma once
 
+#include "Rasterizer.h"
+#include "Ref.h"
 #include "Types.h"
 
 #include <cstdint>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace engine {
 
 class Texture2D;
 
-namespace detail {
-/// A block of target pixels, inclusive-exclusive, in world rows counted from the bottom.
-struct PixelRange {
-    int x0, x1, y0, y1;
-    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-} // namespace detail
-
 /// The software rasteriser: fills pixels of an RGBA8 target (premultiplied alpha, rows from the top)
 /// with textured or solid quads and triangles under an affine transform, blending source-over.
 /// World space is the target's pixel space, y up, origin at its bottom-left corner; a pixel is
-/// covered when its centre is. Textures are sampled nearest-texel. Main thread only; it owns nothing.
+/// covered when its centre is. Textures are sampled nearest-texel. Draws at once, or, recording, keeps
+/// the draws (and the textures they sample) until `flush` and rasterises them in horizontal bands on
+/// several threads: the same pixels either way, with any number of threads. Main thread only.
 /// Usage: `Renderer r; r.setTarget(pixels, w, h); r.clear({}); node->visit(r, AffineTransform::IDENTITY);`
 class Renderer {
 public:
+    Renderer() = default;
+    ~Renderer();   ///< flushes what is recorded
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
     /// A triangle corner: position in node space, texture coordinates in [0, 1] from the texture's
     /// top-left corner (u right, v down), as atlases give them.
     struct Vertex {
@@ -32,7 +34,7 @@ public:
         Vec2 texCoord;
     };
 
-    /// `pixels` holds width × height × 4 bytes and outlives the drawing.
+    /// `pixels` holds width × height × 4 bytes and outlives the drawing. Flushes into the old target first.
     void setTarget(uint8_t* pixels, int width, int height);
     [[nodiscard]] int getTargetWidth() const { return m_width; }
     [[nodiscard]] int getTargetHeight() const { return m_height; }
@@ -58,17 +60,39 @@ public:
     void popClipRect();   ///< nothing when none is pushed
     [[nodiscard]] std::size_t getClipDepth() const { return m_clips.size(); }
 
-private:
-    [[nodiscard]] detail::PixelRange currentClip() const;   // the target when nothing is pushed
+    /// While recording, draws and clears wait for `flush`; the target must not be read or written
+    /// meanwhile. Stopping flushes. Render textures record and flush before every read.
+    void setRecording(bool recording);
+    [[nodiscard]] bool isRecording() const { return m_recording; }
+    void flush();   ///< rasterises what is recorded, in bands across the band threads when it pays
 
-    struct Tint;   // the colour as the pixel loops apply it
-    void drawTriangle(const Texture2D* texture, const Vec2 p[3], const Vec2 uv[3], const Tint& tint);
+    /// Threads that rasterise a flush's bands, the caller included; 0 (the default) means one per core,
+    /// at most 8. The pixels do not depend on it.
+    static void setBandThreads(int count);
+    [[nodiscard]] static int getBandThreads();
+
+private:
+    using Rasterizer = detail::Rasterizer;
+    struct TriangleDraw {
+        Rasterizer::Triangle triangle;
+        std::size_t tint;   // into m_tints
+    };
+    using Command = std::variant<uint32_t, Rasterizer::Quad, TriangleDraw>;   // a clear's pixel word, or a shape
+
+    [[nodiscard]] detail::PixelRange currentClip() const;   // the target when nothing is pushed
+    [[nodiscard]] Rasterizer::Target target() const { return {m_pixels, m_width, m_height}; }
+    void hold(const Texture2D* texture);   // keeps a recorded draw's texture alive until the flush
+    void addTriangle(const Texture2D* texture, const Vec2 p[3], const Vec2 uv[3], std::size_t tint);
 
     uint8_t* m_pixels = nullptr;
     int m_width = 0;
     int m_height = 0;
     std::size_t m_drawCount = 0;
     std::vector<detail::PixelRange> m_clips;   // each already cut to the one below it
+    bool m_recording = false;
+    std::vector<Command> m_commands;                 // in drawing order
+    std::vector<Rasterizer::Tint> m_tints;           // of the triangle draws, one per call
+    std::vector<RefPtr<Ref>> m_heldTextures;        // the textures the recorded draws sample
 };
 
 } // namespace engine

@@ -17,10 +17,17 @@ constexpr uint32_t mul255(uint32_t a, uint32_t b) {
 }
 
 
+// `v` (whole, or truncated towards zero) as an index in [lo, hi], clamped before the conversion; NaN gives `lo`.
+int clampedIndex(float v, int lo, int hi) {
+    if (!(v > static_cast<float>(lo))) return lo;
+    if (!(v < static_cast<float>(hi))) return hi;
+    return static_cast<int>(v);
+}
+
 // Pixels whose centres may fall in [minX, maxX] × [minY, maxY], cut to `clip` (the target, or less).
 PixelRange pixelsOver(float minX, float maxX, float minY, float maxY, const PixelRange& clip) {
-    auto lo = [](float v, int from, int to) { return std::clamp(static_cast<int>(std::floor(v - 0.5f)), from, to); };
-    auto hi = [](float v, int from, int to) { return std::clamp(static_cast<int>(std::ceil(v - 0.5f)) + 1, from, to); };
+    auto lo = [](float v, int from, int to) { return clampedIndex(std::floor(v - 0.5f), from, to); };
+    auto hi = [](float v, int from, int to) { return clampedIndex(std::ceil(v - 0.5f) + 1.f, from, to); };
     if (!(minX <= maxX) || !(minY <= maxY) || clip.empty()) return {0, 0, 0, 0}; // NaN-safe
     return {lo(minX, clip.x0, clip.x1), hi(maxX, clip.x0, clip.x1), lo(minY, clip.y0, clip.y1),
             hi(maxY, clip.y0, clip.y1)};
@@ -191,10 +198,10 @@ void ReferenceRenderer::drawQuad(const Texture2D* texture, const Rect& textureRe
     const int texW = texture ? texture->getPixelsWide() : 0;
     const int texH = texture ? texture->getPixelsHigh() : 0;
     const uint8_t* texels = texture ? texture->getPixels() : nullptr;
-    const int rectX0 = texture ? std::clamp(static_cast<int>(std::floor(textureRect.getMinX())), 0, texW - 1) : 0;
-    const int rectY0 = texture ? std::clamp(static_cast<int>(std::floor(textureRect.getMinY())), 0, texH - 1) : 0;
-    const int rectX1 = texture ? std::clamp(static_cast<int>(std::ceil(textureRect.getMaxX())) - 1, rectX0, texW - 1) : 0;
-    const int rectY1 = texture ? std::clamp(static_cast<int>(std::ceil(textureRect.getMaxY())) - 1, rectY0, texH - 1) : 0;
+    const int rectX0 = texture ? clampedIndex(std::floor(textureRect.getMinX()), 0, texW - 1) : 0;
+    const int rectY0 = texture ? clampedIndex(std::floor(textureRect.getMinY()), 0, texH - 1) : 0;
+    const int rectX1 = texture ? clampedIndex(std::ceil(textureRect.getMaxX()) - 1.f, rectX0, texW - 1) : 0;
+    const int rectY1 = texture ? clampedIndex(std::ceil(textureRect.getMaxY()) - 1.f, rectY0, texH - 1) : 0;
 
 
     // Texel coordinates are linear in (u, v) too; flips reverse them, texture rows run from the top.
@@ -223,8 +230,8 @@ void ReferenceRenderer::drawQuad(const Texture2D* texture, const Rect& textureRe
                 blendOver(dst, tint.solid);
                 continue;
             }
-            const int tx = std::clamp(static_cast<int>(texAX + texBX * u), rectX0, rectX1);
-            const int ty = std::clamp(static_cast<int>(texAY + texBY * v), rectY0, rectY1);
+            const int tx = clampedIndex(texAX + texBX * u, rectX0, rectX1);
+            const int ty = clampedIndex(texAY + texBY * v, rectY0, rectY1);
             const uint32_t texel = loadPixel(texels + (static_cast<std::size_t>(ty) * texW + tx) * 4);
             if (texel == 0) continue;
             blendOver(dst, tint.apply(texel));
@@ -308,8 +315,8 @@ void ReferenceRenderer::drawTriangle(const Texture2D* texture, const Vec2 pIn[3]
             }
             const float u = (w[0] * uv[0].x + w[1] * uv[1].x + w[2] * uv[2].x) * invArea;
             const float v = (w[0] * uv[0].y + w[1] * uv[1].y + w[2] * uv[2].y) * invArea;
-            const int tx = std::clamp(static_cast<int>(std::floor(u * texW)), 0, texW - 1);
-            const int ty = std::clamp(static_cast<int>(std::floor(v * texH)), 0, texH - 1);
+            const int tx = clampedIndex(std::floor(u * texW), 0, texW - 1);
+            const int ty = clampedIndex(std::floor(v * texH), 0, texH - 1);
             const uint32_t texel = loadPixel(texels + (static_cast<std::size_t>(ty) * texW + tx) * 4);
             if (texel == 0) continue;
             blendOver(dst, tint.apply(texel));

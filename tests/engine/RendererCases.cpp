@@ -91,11 +91,12 @@ private:
     uint32_t m_state;
 };
 
-void seededScene(Canvas& c, const CaseTextures& t, uint32_t seed, int count) {
+// `count` random shapes over a target of w × h, some of them partly off it.
+void seededScene(Canvas& c, const CaseTextures& t, uint32_t seed, int count, float w, float h) {
     Lcg rng(seed);
     const Mesh mesh = gridMesh(3, 1.f, false);
     for (int k = 0; k < count; ++k) {
-        const AffineTransform at = place(rng.uniform(-20, 84), rng.uniform(-20, 68), rng.uniform(0, 360),
+        const AffineTransform at = place(rng.uniform(-20, w + 20), rng.uniform(-20, h + 20), rng.uniform(0, 360),
                                          rng.uniform(0.2f, 3.f), rng.uniform(0.2f, 3.f));
         const uint8_t alpha = (rng.next() % 3 == 0) ? 255 : rng.byte();
         const Color4B color{rng.byte(), rng.byte(), rng.byte(), alpha};
@@ -116,9 +117,9 @@ void seededScene(Canvas& c, const CaseTextures& t, uint32_t seed, int count) {
             break;
         }
         default: {
-            const Vertex tri[] = {{{rng.uniform(-30, 90), rng.uniform(-30, 80)}, {0, 0}},
-                                  {{rng.uniform(-30, 90), rng.uniform(-30, 80)}, {1, 0}},
-                                  {{rng.uniform(-30, 90), rng.uniform(-30, 80)}, {0.5f, 1}}};
+            const Vertex tri[] = {{{rng.uniform(-30, w + 30), rng.uniform(-30, h + 30)}, {0, 0}},
+                                  {{rng.uniform(-30, w + 30), rng.uniform(-30, h + 30)}, {1, 0}},
+                                  {{rng.uniform(-30, w + 30), rng.uniform(-30, h + 30)}, {0.5f, 1}}};
             const uint16_t idx[] = {0, 1, 2};
             c.triangles(rng.next() % 2 ? t.pattern.get() : nullptr, tri, idx, AffineTransform::IDENTITY, color);
             break;
@@ -253,6 +254,13 @@ std::vector<RendererCase> makeCases() {
         const Vertex tri[] = {{{-1e6f, -1e6f}, {0, 0}}, {{1e6f, -1e5f}, {1, 0}}, {{10, 1e6f}, {0.5f, 1}}};
         const uint16_t idx[] = {0, 1, 2};
         c.triangles(t.pattern.get(), tri, idx, AffineTransform::IDENTITY, {255, 255, 255, 128});
+        // Texture coordinates far beyond the integers land on the texture's edges, in every loop alike.
+        const Vertex wild[] = {{{2, 2}, {-1e12f, 3e11f}}, {{60, 5}, {1e12f, -1e12f}}, {{30, 45}, {0.5f, 1e12f}}};
+        c.triangles(t.pattern.get(), wild, idx, AffineTransform::IDENTITY, kWhite);
+        const float nan = std::nanf("");
+        const Vertex unknown[] = {{{0, 0}, {nan, 0.5f}}, {{64, 0}, {nan, 0.5f}}, {{64, 48}, {0.5f, nan}}};
+        c.triangles(t.opaque.get(), unknown, idx, AffineTransform::IDENTITY, {255, 255, 255, 120});
+        c.quad(t.pattern.get(), Rect(-3e20f, 1e20f, 6e20f, 1e20f), Rect(0, 0, 30, 20), place(20, 10, 15), kWhite);
     });
     add("wide rows", [](Canvas& c, const CaseTextures& t) {
         c.quad(t.pattern.get(), Rect(0, 0, 37, 29), Rect(0, 0, 300, 20), place(-3, 2, 2), {255, 255, 255, 200});
@@ -260,8 +268,16 @@ std::vector<RendererCase> makeCases() {
         const Mesh m = gridMesh(2, 1.f, false);
         c.triangles(t.pattern.get(), m.vertices, m.indices, place(1, 1, 0, 290, 10), {255, 128, 128, 255});
     }, 261, 24);
-    add("a seeded scene of everything", [](Canvas& c, const CaseTextures& t) { seededScene(c, t, 7u, 300); });
-    add("a second seeded scene, tall", [](Canvas& c, const CaseTextures& t) { seededScene(c, t, 1234u, 300); }, 40, 130);
+    add("a seeded scene of everything", [](Canvas& c, const CaseTextures& t) { seededScene(c, t, 7u, 300, 64, 48); });
+    add("a second seeded scene, tall", [](Canvas& c, const CaseTextures& t) { seededScene(c, t, 1234u, 300, 40, 130); },
+        40, 130);
+    // Big enough for a flush to split it into bands on several threads.
+    add("a crowd over a large target", [](Canvas& c, const CaseTextures& t) {
+        seededScene(c, t, 99u, 500, 640, 400);
+        c.pushClip(Rect(100.5f, 50.25f, 400.f, 300.f));
+        seededScene(c, t, 5u, 200, 640, 400);
+        c.popClip();
+    }, 640, 400);
     return cases;
 }
 

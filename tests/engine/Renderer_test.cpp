@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "Image.h"
+#include "Rasterizer.h"
 #include "RendererCases.h"
 #include "Texture2D.h"
 
@@ -214,18 +215,29 @@ TEST(RendererTest, ClipRectanglesNestLimitDrawingAndSplitSharedEdgesOnce) {
     EXPECT_EQ(t.at(0, 0).a, 255);
 }
 
-// Every drawing case gives the reference renderer's pixels exactly.
+// Every drawing case gives the reference renderer's pixels exactly: drawn at once or recorded and
+// flushed, by the vector loops and by the scalar ones.
 TEST(RendererTest, EveryCaseGivesTheReferencePixels) {
     const test::CaseTextures textures = test::CaseTextures::make();
-    for (const test::RendererCase& c : test::rendererCases()) {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> expected = test::referencePixels(c, textures);
-        std::vector<uint8_t> pixels(expected.size());
-        Renderer r;
-        r.setTarget(pixels.data(), c.width, c.height);
-        r.clear({30, 60, 90, 160});
-        test::CanvasOf<Renderer> canvas(r);
-        c.draw(canvas, textures);
-        EXPECT_EQ(test::firstDifference(expected, pixels, c.width), "");
+    Renderer::setBandThreads(1);
+    for (const bool vector : {true, false}) {
+        detail::Rasterizer::setVectorLoops(vector);
+        for (const bool recording : {false, true}) {
+            for (const test::RendererCase& c : test::rendererCases()) {
+                SCOPED_TRACE(c.name + (vector ? ", vector loops" : ", scalar loops") + (recording ? ", recorded" : ""));
+                const std::vector<uint8_t> expected = test::referencePixels(c, textures);
+                std::vector<uint8_t> pixels(expected.size());
+                Renderer r;
+                r.setTarget(pixels.data(), c.width, c.height);
+                r.setRecording(recording);
+                r.clear({30, 60, 90, 160});
+                test::CanvasOf<Renderer> canvas(r);
+                c.draw(canvas, textures);
+                r.flush();
+                EXPECT_EQ(test::firstDifference(expected, pixels, c.width), "");
+            }
+        }
     }
+    detail::Rasterizer::setVectorLoops(true);
+    Renderer::setBandThreads(0);
 }
