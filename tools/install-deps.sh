@@ -8,7 +8,7 @@ packages=(
     libcurl4-openssl-dev ca-certificates libssl-dev
     libpugixml-dev libjsoncpp-dev
     libpng-dev libjpeg-dev zlib1g-dev libzip-dev libfreetype-dev libmpg123-dev
-    libcpp-httplib-dev fonts-dejavu-core libsdl2-dev
+    libcpp-httplib-dev fonts-dejavu-core libsdl2-dev libpixman-1-dev
     openjdk-17-jdk-headless
     clang libclang-rt-14-dev
 )
