@@ -12,10 +12,10 @@ enum class HttpFailure {
     UnsupportedUrl,  ///< not http:// or https://
     Connect,         ///< name resolution or connection refused
     Tls,             ///< certificate or handshake refused
-    Timeout,         ///< connect or transfer time exceeded
+    Timeout,         ///< past the connect or the overall deadline
     TooLarge,        ///< the body went over the size cap
     OutOfMemory,     ///< the body buffer could not grow
-    Cancelled,       ///< the client shut down mid-transfer
+    Cancelled,       ///< ended by `HttpClient::cancelAll` or the caller's cancel flag
     Status,          ///< a reply arrived with a status outside 200-299
     Other,
 };
