@@ -1,6 +1,9 @@
-// One frame of the engine: a scene of 1,000 nodes, each running an eased move.
+// The engine at scale: one frame of 1,000 eased moves, and the teardown of big scenes.
 #include "ActionEase.h"
 #include "ActionInterval.h"
+#include "Director.h"
+#include "EventDispatcher.h"
+#include "EventListenerTouchOneByOne.h"
 #include "Host.h"
 #include "Node.h"
 #include "Scene.h"
@@ -30,5 +33,79 @@ void BM_EngineFrameOf1000EasedMoves(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EngineFrameOf1000EasedMoves)->Unit(benchmark::kMicrosecond);
+
+/// A running scene of `count` nodes as a game builds them: layers of 50, each node with an action,
+/// every other one with a touch listener, every fifth with a per-frame update and a timer.
+engine::Scene* bigScene(Host& host, int count) {
+    engine::Scene* scene = engine::Scene::create();
+    host.runScene(scene);
+    host.step();
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    engine::Node* layer = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i % 50 == 0) {
+            layer = engine::Node::create();
+            scene->addChild(layer, i % 3);
+        }
+        engine::Node* node = engine::Node::create();
+        layer->addChild(node, i % 5);
+        node->runAction(engine::RepeatForever::create(engine::MoveBy::create(1.f, {1.f, 0.f})));
+        if (i % 2 == 0) {
+            auto* listener = engine::EventListenerTouchOneByOne::create();
+            listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return false; };
+            dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+        }
+        if (i % 5 == 0) {
+            node->scheduleUpdate();
+            node->schedule([](float) {}, 0.5f, "tick");
+        }
+    }
+    host.step(); // the actions start
+    return scene;
+}
+
+/// Replacing a running scene of `state.range(0)` nodes by an empty one: exit, clean-up and
+/// destruction of every node in the frame of the swap.
+void BM_SceneTeardown(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Host host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bigScene(host, count);
+        engine::Scene* empty = engine::Scene::create();
+        state.ResumeTiming();
+        host.runScene(empty);
+        host.step(); // swaps, and drops the old scene with its nodes
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_SceneTeardown)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+/// `removeAllChildren` of a running layer of `state.range(0)` direct children, each with an action.
+void BM_RemoveAllChildren(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Host host;
+    engine::Scene* scene = engine::Scene::create();
+    host.runScene(scene);
+    host.step();
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Node* layer = engine::Node::create();
+        scene->addChild(layer);
+        for (int i = 0; i < count; ++i) {
+            engine::Node* node = engine::Node::create();
+            layer->addChild(node, i % 3);
+            node->runAction(engine::RepeatForever::create(engine::MoveBy::create(1.f, {1.f, 0.f})));
+        }
+        host.step();
+        state.ResumeTiming();
+        layer->removeAllChildren();
+        state.PauseTiming();
+        layer->removeFromParent();
+        host.step();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RemoveAllChildren)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ActionInterval.h"
 #include "Director.h"
 #include "EngineReset.h"
 #include "GLView.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,11 +65,35 @@ public:
         m_log->push_back(m_label + ".cleanup");
         Node::cleanup();
     }
+    ~Recorder() override {
+        if (m_logDestruction) m_log->push_back("~" + m_label);
+    }
+    /// Also logs the siblings still attached when its exit runs, and its destruction.
+    void logMore() { m_logDestruction = true; }
 
 private:
     std::vector<std::string>* m_log = nullptr;
     std::string m_label;
+    bool m_logDestruction = false;
 };
+
+/// A small tree under `root`: a(z 1) with a1(z -1) and a2(z 0, with a2x), b(z -2), c(z 1), each a
+/// logging Recorder, every node running an action and a timer so clean-up has work to do.
+void buildSmallTree(Node* root, std::vector<std::string>* log) {
+    auto make = [&](Node* parent, const char* name, int z) {
+        Recorder* r = Recorder::create(log, name);
+        r->logMore();
+        r->runAction(RepeatForever::create(MoveBy::create(1.f, {1.f, 0.f})));
+        r->schedule([](float) {}, 0.5f, "tick");
+        parent->addChild(r, z);
+        return r;
+    };
+    Recorder* a = make(root, "a", 1);
+    make(a, "a1", -1);
+    make(make(a, "a2", 0), "a2x", 0);
+    make(root, "b", -2);
+    make(root, "c", 1);
+}
 
 TEST_F(NodeTest, ChildrenKeepDrawOrderByZThenArrival) {
     Node* parent = Node::create();
@@ -116,6 +142,82 @@ TEST_F(NodeTest, LifeCycleRunsOverTheSubtreeAndExitSeesTheParent) {
     EXPECT_EQ(log, (std::vector<std::string>{"outer.enter", "inner.enter", "outer.entered", "inner.entered",
                                              "outer.exitStart", "inner.exitStart", "outer.exit(parent)",
                                              "inner.exit(parent)", "outer.cleanup", "inner.cleanup"}));
+}
+
+// The exit callbacks of a teardown, pinned exactly: each subtree's exit-transition-started, then its
+// exits, then its clean-ups, child after child in draw order; the nodes go once all are removed.
+TEST_F(NodeTest, TeardownOfASmallTreeKeepsTheExitCallbackOrder) {
+    std::vector<std::string> log;
+    Scene* scene = runScene();
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    buildSmallTree(holder, &log);
+    Director::getInstance()->mainLoop(1.f / 60.f); // the pool lets go: the tree holds its nodes alone
+    log.clear();
+    holder->removeAllChildren();
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "b.exitStart", "b.exit(parent)", "b.cleanup",                               //
+                       "a.exitStart", "a1.exitStart", "a2.exitStart", "a2x.exitStart",             //
+                       "a.exit(parent)", "a1.exit(parent)", "a2.exit(parent)", "a2x.exit(parent)", //
+                       "a.cleanup", "a1.cleanup", "a2.cleanup", "a2x.cleanup",                     //
+                       "c.exitStart", "c.exit(parent)", "c.cleanup",                               //
+                       "~b", "~a", "~a1", "~a2", "~a2x", "~c"}));
+    EXPECT_EQ(holder->getChildrenCount(), 0u);
+
+    // Replacing the running scene: the whole tree exits, is cleaned up, then goes, parents first.
+    buildSmallTree(scene, &log);
+    Director::getInstance()->mainLoop(1.f / 60.f);
+    log.clear();
+    Director::getInstance()->replaceScene(Scene::create());
+    Director::getInstance()->mainLoop(1.f / 60.f);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "b.exitStart", "a.exitStart", "a1.exitStart", "a2.exitStart", "a2x.exitStart",
+                       "c.exitStart", "b.exit(parent)", "a.exit(parent)", "a1.exit(parent)", "a2.exit(parent)",
+                       "a2x.exit(parent)", "c.exit(parent)", "b.cleanup", "a.cleanup", "a1.cleanup", "a2.cleanup",
+                       "a2x.cleanup", "c.cleanup", "~b", "~a", "~a1", "~a2", "~a2x", "~c"}));
+}
+
+// What an exit callback sees of its parent: the siblings not yet removed, in draw order, and a
+// sibling it removes or adds meanwhile is honoured by the rest of the removal.
+TEST_F(NodeTest, RemovingAllChildrenShowsEachExitTheSiblingsStillThere) {
+    std::vector<std::string> log;
+    Scene* scene = runScene();
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    class Watcher : public Node {
+    public:
+        std::vector<std::string>* log = nullptr;
+        std::string name;
+        std::function<void()> onExitDo;
+        void onExit() override {
+            std::string seen = name + " sees";
+            for (Node* sibling : getParent()->getChildren()) seen += " " + sibling->getName();
+            log->push_back(seen);
+            if (onExitDo) onExitDo();
+            Node::onExit();
+        }
+    };
+    std::vector<Watcher*> w;
+    for (const char* name : {"p", "q", "r", "s"}) {
+        auto* n = new Watcher();
+        n->init();
+        n->autorelease();
+        n->log = &log;
+        n->name = name;
+        n->setName(name);
+        parent->addChild(n);
+        w.push_back(n);
+    }
+    Node* late = Node::create();
+    late->setName("late");
+    // q removes s (which then never exits as part of this removal) and adds a node behind everyone.
+    w[1]->onExitDo = [&] {
+        w[3]->removeFromParent();
+        parent->addChild(late, -1);
+    };
+    parent->removeAllChildren();
+    EXPECT_EQ(log, (std::vector<std::string>{"p sees p q r s", "q sees q r s", "s sees q r s", "r sees late r"}));
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{late}));
 }
 
 TEST_F(NodeTest, TransformsHonourAnchorScaleRotationAndParents) {
