@@ -10,8 +10,9 @@ namespace engine {
 struct ActionManager::Element {
     Node* target = nullptr;
     bool paused = false;
+    bool dirty = false;                    // queued for the sweep
     std::size_t live = 0;                  // non-null entries of `actions`
-    std::vector<Action*> actions;          // retained; null where removed while updating
+    std::vector<Action*> actions;          // retained; null where removed, until the sweep
 };
 
 ActionManager::ActionManager() = default;
@@ -19,13 +20,15 @@ ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
+    if (!target || target->m_actionElements == 0) return nullptr; // the usual case for most nodes: no look-up
     auto it = m_index.find(target);
     return it == m_index.end() ? nullptr : it->second;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
-    Element* element = find(target);
+    auto it = m_index.find(target);
+    Element* element = it == m_index.end() ? nullptr : it->second;
     if (!element) {
         m_elements.push_back(std::make_unique<Element>());
         element = m_elements.back().get();
@@ -37,15 +40,19 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     element->actions.push_back(action);
-    ++element->live;
+    if (element->live++ == 0) ++target->m_actionElements;
 }
 
 void ActionManager::removeAt(Element& element, std::size_t index) {
     Action* action = element.actions[index];
     if (!action) return;
     element.actions[index] = nullptr;
-    --element.live;
-    m_garbage = true;
+    // NOTE: counted down now, while the target surely lives (the sweep may come after its end).
+    if (--element.live == 0) --element.target->m_actionElements;
+    if (!element.dirty) {
+        element.dirty = true;
+        m_dirty.push_back(&element);
+    }
     action->stop();
     action->release();
 }
@@ -85,7 +92,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* element = find(target);
     if (!element) return;
     for (std::size_t i = 0; i < element->actions.size(); ++i) removeAt(*element, i);
-    m_garbage = true;
     if (!m_updating) collectGarbage();
 }
 
@@ -93,7 +99,6 @@ void ActionManager::removeAllActions() {
     for (auto& element : m_elements) {
         for (std::size_t i = 0; i < element->actions.size(); ++i) removeAt(*element, i);
     }
-    m_garbage = true;
     if (!m_updating) collectGarbage();
 }
 
@@ -150,18 +155,22 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::collectGarbage() {
-    if (!m_garbage) return;
-    m_garbage = false;
-    for (auto& element : m_elements) {
+    for (Element* element : m_dirty) {
+        element->dirty = false;
         auto& list = element->actions;
         list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        if (element->live != 0) continue;
+        // Emptied: the target leaves the index now, so its next action starts a new element at the end.
+        auto it = m_index.find(element->target);
+        if (it != m_index.end() && it->second == element) m_index.erase(it);
+        element->target = nullptr;
+        ++m_holes;
     }
-    auto drop = std::remove_if(m_elements.begin(), m_elements.end(), [this](const std::unique_ptr<Element>& element) {
-        if (element->live != 0) return false;
-        m_index.erase(element->target);
-        return true;
-    });
-    m_elements.erase(drop, m_elements.end());
+    m_dirty.clear();
+    if (m_holes == 0 || m_holes * 2 < m_elements.size()) return;
+    // Close the holes, keeping the order of first action.
+    std::erase_if(m_elements, [](const std::unique_ptr<Element>& element) { return element->target == nullptr; });
+    m_holes = 0;
 }
 
 } // namespace engine

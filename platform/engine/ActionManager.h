@@ -43,10 +43,14 @@ private:
     void removeAt(Element& element, std::size_t index);
     void collectGarbage();
 
-    std::vector<std::unique_ptr<Element>> m_elements;          // in order of first action
+    // NOTE: removals touch only the elements they emptied (queued in m_dirty), and emptied elements
+    // leave holes in m_elements that are closed once they are half of it, so tearing down a scene of
+    // n nodes with actions costs O(n), not O(n²).
+    std::vector<std::unique_ptr<Element>> m_elements;          // in order of first action; holes have no target
     std::unordered_map<const Node*, Element*> m_index;
+    std::vector<Element*> m_dirty;                             // elements with removed actions to sweep
+    std::size_t m_holes = 0;
     bool m_updating = false;
-    bool m_garbage = false;
 };
 
 } // namespace engine

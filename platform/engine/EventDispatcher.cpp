@@ -13,38 +13,6 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-
-// Ranks every node of the running scene in touch order: the reverse of drawing, so children with
-// z >= 0 (highest z, then latest arrival, first) come before their parent and children with z < 0 after.
-class TouchOrder {
-public:
-    explicit TouchOrder(Node* root) {
-        if (root) visit(root);
-    }
-    /// -1 when the node is not in the running scene.
-    [[nodiscard]] int rankOf(Node* node) const {
-        auto it = m_rank.find(node);
-        return it == m_rank.end() ? -1 : it->second;
-    }
-
-private:
-    void visit(Node* node) {
-        // Children are kept in draw order (z, then arrival); walk them backwards.
-        const std::vector<Node*>& children = node->getChildren();
-        auto i = static_cast<std::ptrdiff_t>(children.size()) - 1;
-        for (; i >= 0 && children[static_cast<std::size_t>(i)]->getLocalZOrder() >= 0; --i) {
-            visit(children[static_cast<std::size_t>(i)]);
-        }
-        m_rank.emplace(node, m_next++);
-        for (; i >= 0; --i) visit(children[static_cast<std::size_t>(i)]);
-    }
-
-    std::unordered_map<Node*, int> m_rank;
-    int m_next = 0;
-};
-
-} // namespace
 
 EventDispatcher* EventDispatcher::create() {
     auto* dispatcher = new EventDispatcher();
@@ -74,7 +42,7 @@ void EventDispatcher::dispatchInput(const std::vector<InputEvent>& events) {
     }
 }
 
-bool EventDispatcher::adopt(EventListener* listener) {
+bool EventDispatcher::adopt(EventListener* listener, Node* node, int fixedPriority) {
     if (!listener) return false;
     if (listener->m_registered) {
         logWarning("EVENTS: listener already registered; the second registration is refused");
@@ -83,7 +51,18 @@ bool EventDispatcher::adopt(EventListener* listener) {
     listener->m_registered = true;
     listener->m_paused = false;
     listener->m_registrationOrder = m_nextRegistration++;
+    listener->m_node = node;
+    listener->m_fixedPriority = fixedPriority;
+    listener->m_slot = m_listeners.size();
     m_listeners.emplace_back(listener);
+    ++m_listenerCount;
+    Ranking& ranking = rankingOf(listener->m_type);
+    ranking.valid = false;
+    if (node) {
+        m_byNode[node].push_back(listener);
+        ++node->m_listenerRegistrations;
+        ++ranking.sceneGraphListeners;
+    }
     return true;
 }
 
@@ -92,9 +71,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         logWarning("EVENTS: scene-graph listener without a node refused");
         return;
     }
-    if (!adopt(listener)) return;
-    listener->m_node = node;
-    listener->m_fixedPriority = 0;
+    (void)adopt(listener, node, 0);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
@@ -102,12 +79,21 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         logWarning("EVENTS: fixed priority 0 belongs to the scene graph; listener refused");
         return;
     }
-    if (!adopt(listener)) return;
-    listener->m_node = nullptr;
-    listener->m_fixedPriority = fixedPriority;
+    (void)adopt(listener, nullptr, fixedPriority);
 }
 
 void EventDispatcher::detach(EventListener* listener) {
+    Ranking& ranking = rankingOf(listener->m_type);
+    ranking.valid = false;
+    if (Node* node = listener->m_node) {
+        auto it = m_byNode.find(node);
+        if (it != m_byNode.end()) {
+            std::erase(it->second, listener);
+            if (it->second.empty()) m_byNode.erase(it);
+        }
+        --node->m_listenerRegistrations;
+        if (ranking.sceneGraphListeners > 0) --ranking.sceneGraphListeners;
+    }
     listener->m_registered = false;
     listener->m_node = nullptr;
     for (auto& [id, gesture] : m_gestures) {
@@ -117,10 +103,24 @@ void EventDispatcher::detach(EventListener* listener) {
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener || !listener->m_registered) return;
+    const std::size_t slot = listener->m_slot;
+    if (slot >= m_listeners.size() || m_listeners[slot].get() != listener) return; // another dispatcher's
     // Keep it alive past the erase: the caller may hold it only through us.
     RefPtr<EventListener> keep(listener);
     detach(listener);
-    std::erase_if(m_listeners, [&](const auto& l) { return l.get() == listener; });
+    m_listeners[slot].reset();
+    --m_listenerCount;
+    if (m_listenerCount * 2 >= m_listeners.size()) return;
+    // Close the holes, keeping the order of registration.
+    std::erase_if(m_listeners, [](const RefPtr<EventListener>& l) { return !l; });
+    for (std::size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->m_slot = i;
+}
+
+const std::vector<EventListener*>* EventDispatcher::listenersOf(const Node* node) const {
+    // Most nodes have no listener anywhere: their count says so without a look-up.
+    if (node->m_listenerRegistrations == 0) return nullptr;
+    auto it = m_byNode.find(node);
+    return it == m_byNode.end() ? nullptr : &it->second;
 }
 
 template <class Fn>
@@ -136,9 +136,7 @@ void EventDispatcher::forTargets(Node* target, bool recursive, Fn&& fn) {
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
     std::vector<RefPtr<EventListener>> removed;
     forTargets(target, recursive, [&](Node* node) {
-        for (const auto& l : m_listeners) {
-            if (l->m_node == node) removed.push_back(l);
-        }
+        if (const auto* listeners = listenersOf(node)) removed.insert(removed.end(), listeners->begin(), listeners->end());
     });
     for (const auto& l : removed) removeEventListener(l.get());
 }
@@ -146,21 +144,26 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 void EventDispatcher::removeAllEventListeners() {
     auto all = std::move(m_listeners);
     m_listeners.clear();
-    for (const auto& l : all) detach(l.get());
+    m_listenerCount = 0;
+    for (const auto& l : all) {
+        if (l) detach(l.get());
+    }
+    m_byNode.clear();
+    for (Ranking& ranking : m_rankings) ranking = Ranking{};
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     forTargets(target, recursive, [&](Node* node) {
-        for (const auto& l : m_listeners) {
-            if (l->m_node == node) l->m_paused = true;
+        if (const auto* listeners = listenersOf(node)) {
+            for (EventListener* l : *listeners) l->m_paused = true;
         }
     });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
     forTargets(target, recursive, [&](Node* node) {
-        for (const auto& l : m_listeners) {
-            if (l->m_node == node) l->m_paused = false;
+        if (const auto* listeners = listenersOf(node)) {
+            for (EventListener* l : *listeners) l->m_paused = false;
         }
     });
 }
@@ -171,11 +174,14 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
         logWarning("EVENTS: fixed priority 0 belongs to the scene graph; priority left unchanged");
         return;
     }
+    if (listener->m_fixedPriority == fixedPriority) return;
     listener->m_fixedPriority = fixedPriority;
+    rankingOf(listener->m_type).valid = false;
 }
 
 bool EventDispatcher::hasEventListener(const EventListener* listener) const {
-    return std::any_of(m_listeners.begin(), m_listeners.end(), [&](const auto& l) { return l.get() == listener; });
+    return listener &&
+           std::any_of(m_listeners.begin(), m_listeners.end(), [&](const auto& l) { return l.get() == listener; });
 }
 
 bool EventDispatcher::isActive(const EventListener* listener) {
@@ -183,37 +189,57 @@ bool EventDispatcher::isActive(const EventListener* listener) {
            (!listener->m_node || listener->m_node->isRunning());
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Type type) const {
-    struct Entry {
-        int group;   // 0: fixed < 0, 1: scene graph, 2: fixed > 0
-        int key;     // priority, or rank in the scene
-        unsigned order;
-        EventListener* listener;
-    };
-    std::vector<Entry> entries;
-    bool anySceneGraph = false;
+const std::vector<EventListener*>& EventDispatcher::ranked(EventListener::Type type) const {
+    Ranking& ranking = rankingOf(type);
+    const Node* scene = Director::getInstance()->getRunningScene();
+    // Without scene-graph listeners of this type the ranking does not depend on the scene.
+    const bool sceneStale = ranking.sceneGraphListeners > 0 && (ranking.scene != scene ||
+                                                                 ranking.sceneGraphRevision != Node::getSceneGraphRevision());
+    if (!ranking.valid || sceneStale) rank(ranking, type, scene);
+    return ranking.listeners;
+}
+
+void EventDispatcher::rank(Ranking& ranking, EventListener::Type type, const Node* scene) const {
+    ranking.listeners.clear();
+    // Fixed priorities ascending, ties in order of registration (the order of m_listeners).
+    std::vector<EventListener*> fixed;
     for (const auto& l : m_listeners) {
-        if (l->m_type == type && l->m_node) anySceneGraph = true;
+        if (l && l->m_type == type && !l->m_node) fixed.push_back(l.get());
     }
-    // Only walk the scene when a node listener of this type exists.
-    TouchOrder order(anySceneGraph ? Director::getInstance()->getRunningScene() : nullptr);
-    for (const auto& l : m_listeners) {
-        if (l->m_type != type || !isActive(l.get())) continue;
-        if (l->m_node) {
-            int rank = order.rankOf(l->m_node);
-            if (rank >= 0) entries.push_back({1, rank, l->m_registrationOrder, l.get()});
-        } else {
-            entries.push_back({l->m_fixedPriority < 0 ? 0 : 2, l->m_fixedPriority, l->m_registrationOrder, l.get()});
+    std::stable_sort(fixed.begin(), fixed.end(),
+                     [](const EventListener* a, const EventListener* b) { return a->m_fixedPriority < b->m_fixedPriority; });
+    auto firstAboveZero = std::find_if(fixed.begin(), fixed.end(), [](const EventListener* l) { return l->m_fixedPriority > 0; });
+    ranking.listeners.insert(ranking.listeners.end(), fixed.begin(), firstAboveZero);
+    if (ranking.sceneGraphListeners > 0 && scene) rankSubtree(scene, type, ranking.listeners);
+    ranking.listeners.insert(ranking.listeners.end(), firstAboveZero, fixed.end());
+    ranking.valid = true;
+    ranking.scene = scene;
+    ranking.sceneGraphRevision = Node::getSceneGraphRevision();
+}
+
+void EventDispatcher::rankSubtree(const Node* node, EventListener::Type type, std::vector<EventListener*>& out) const {
+    // The reverse of drawing: children are kept in draw order (z, then arrival), so walk them backwards;
+    // those with z >= 0 come before their parent, those with z < 0 after it.
+    const std::vector<Node*>& children = node->getChildren();
+    auto i = static_cast<std::ptrdiff_t>(children.size()) - 1;
+    for (; i >= 0 && children[static_cast<std::size_t>(i)]->getLocalZOrder() >= 0; --i) {
+        rankSubtree(children[static_cast<std::size_t>(i)], type, out);
+    }
+    if (const auto* listeners = listenersOf(node)) {
+        for (EventListener* l : *listeners) {
+            if (l->m_type == type) out.push_back(l);
         }
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.group != b.group) return a.group < b.group;
-        if (a.key != b.key) return a.key < b.key;
-        return a.order < b.order;
-    });
+    for (; i >= 0; --i) rankSubtree(children[static_cast<std::size_t>(i)], type, out);
+}
+
+std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Type type) const {
     std::vector<RefPtr<EventListener>> result;
-    result.reserve(entries.size());
-    for (const auto& e : entries) result.emplace_back(e.listener);
+    const std::vector<EventListener*>& all = ranked(type);
+    result.reserve(all.size());
+    for (EventListener* l : all) {
+        if (isActive(l)) result.emplace_back(l);
+    }
     return result;
 }
 

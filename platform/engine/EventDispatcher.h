@@ -9,6 +9,7 @@
 #include "Touch.h"
 #include "Types.h"
 
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,11 @@ class Node;
 /// equals; z < 0 children after their parent), then fixed priorities above zero (ascending). Listeners of
 /// one node or one priority go in order of registration. Listeners of nodes outside the running scene
 /// are skipped. A listener added during a dispatch does not see that event; one removed sees nothing more.
+///
+/// Cost: the ranking of each listener type is kept and redone only after a change it depends on (a
+/// listener added, removed or given a new priority; any change to the scene graph, which moves
+/// `Node::getSceneGraphRevision`; another running scene), so a touch asks each listener once without
+/// walking the scene. Pausing, enabling and running are checked when each event is dispatched.
 class EventDispatcher : public Ref {
 public:
     static EventDispatcher* create();   ///< autoreleased
@@ -55,7 +61,7 @@ public:
     void handleTouch(EventTouch::EventCode code, int id, Vec2 location);
     void handleKey(EventKeyboard::KeyCode code, bool pressed);
 
-    [[nodiscard]] std::size_t getListenerCount() const { return m_listeners.size(); }
+    [[nodiscard]] std::size_t getListenerCount() const { return m_listenerCount; }
     [[nodiscard]] bool hasEventListener(const EventListener* listener) const;
     /// Touches down right now (one object per gesture).
     [[nodiscard]] std::size_t getActiveTouchCount() const { return m_gestures.size(); }
@@ -75,8 +81,23 @@ private:
         bool swallowed = false;
     };
 
-    [[nodiscard]] bool adopt(EventListener* listener);
+    /// Every registered listener of one type in dispatch order, whatever its state, but only those of
+    /// nodes in the running scene; rebuilt when what it was built from changed.
+    struct Ranking {
+        std::vector<EventListener*> listeners;
+        bool valid = false;
+        std::size_t sceneGraphListeners = 0;       // of this type: the ranking reads the scene only if any
+        const Node* scene = nullptr;               // the running scene it was built for
+        std::uint64_t sceneGraphRevision = 0;
+    };
+
+    [[nodiscard]] bool adopt(EventListener* listener, Node* node, int fixedPriority);
     void detach(EventListener* listener);
+    [[nodiscard]] const std::vector<EventListener*>* listenersOf(const Node* node) const;
+    [[nodiscard]] Ranking& rankingOf(EventListener::Type type) const { return m_rankings[static_cast<int>(type)]; }
+    [[nodiscard]] const std::vector<EventListener*>& ranked(EventListener::Type type) const;
+    void rank(Ranking& ranking, EventListener::Type type, const Node* scene) const;
+    void rankSubtree(const Node* node, EventListener::Type type, std::vector<EventListener*>& out) const;
     [[nodiscard]] std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Type type) const;
     [[nodiscard]] static bool isActive(const EventListener* listener);
     template <class Fn>
@@ -86,7 +107,12 @@ private:
     void touchContinued(EventTouch::EventCode code, int id, Vec2 location);
     void dispatchToAllAtOnce(EventTouch::EventCode code, Touch* touch);
 
+    // Registered listeners in order of registration. A removed one leaves a hole (null) until the holes
+    // are half of the list, so removing the listeners of n nodes one by one costs O(n).
     std::vector<RefPtr<EventListener>> m_listeners;
+    std::size_t m_listenerCount = 0;
+    std::unordered_map<const Node*, std::vector<EventListener*>> m_byNode; // in order of registration
+    mutable Ranking m_rankings[3];       // by listener type
     std::map<int, Gesture> m_gestures;   // by touch id
     unsigned m_nextRegistration = 0;
     bool m_enabled = true;

@@ -2,6 +2,8 @@
 
 #include "Ref.h"
 
+#include <cstddef>
+
 namespace engine {
 
 class Node;
@@ -38,6 +40,7 @@ private:
     int m_fixedPriority = 0;
     Node* m_node = nullptr;          // not retained: a node removes its listeners before it goes
     unsigned m_registrationOrder = 0; // breaks ties among listeners of one node or one fixed priority
+    std::size_t m_slot = 0;           // where the dispatcher keeps it
 };
 
 } // namespace engine

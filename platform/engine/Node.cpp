@@ -16,6 +16,7 @@ namespace engine {
 
 namespace {
 std::uint64_t g_nextOrderOfArrival = 0;
+std::uint64_t g_sceneGraphRevision = 0;
 
 // Children are iterated over a retained snapshot, so callbacks may add or remove nodes meanwhile.
 std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
@@ -46,10 +47,11 @@ Node::~Node() {
     director->getActionManager()->removeAllActionsFromTarget(this);
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getEventDispatcher()->removeEventListenersForTarget(this);
-    for (Node* child : m_children) {
+    for (Node* child : children()) {
         child->m_parent = nullptr;
         child->release();
     }
+    ++g_sceneGraphRevision; // a new node may take this address
 }
 
 // ---- transform ----
@@ -205,24 +207,24 @@ void Node::setColor(const Color3B& color) {
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     m_displayedOpacity = scaleByte(m_opacity, parentOpacity);
     if (!m_cascadeOpacity) return;
-    for (Node* child : m_children) child->updateDisplayedOpacity(m_displayedOpacity);
+    for (Node* child : children()) child->updateDisplayedOpacity(m_displayedOpacity);
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
     m_displayedColor = {scaleByte(m_color.r, parentColor.r), scaleByte(m_color.g, parentColor.g),
                         scaleByte(m_color.b, parentColor.b)};
     if (!m_cascadeColor) return;
-    for (Node* child : m_children) child->updateDisplayedColor(m_displayedColor);
+    for (Node* child : children()) child->updateDisplayedColor(m_displayedColor);
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled) {
     m_cascadeOpacity = enabled;
-    for (Node* child : m_children) child->updateDisplayedOpacity(enabled ? m_displayedOpacity : uint8_t{255});
+    for (Node* child : children()) child->updateDisplayedOpacity(enabled ? m_displayedOpacity : uint8_t{255});
 }
 
 void Node::setCascadeColorEnabled(bool enabled) {
     m_cascadeColor = enabled;
-    for (Node* child : m_children) child->updateDisplayedColor(enabled ? m_displayedColor : Color3B::WHITE);
+    for (Node* child : children()) child->updateDisplayedColor(enabled ? m_displayedColor : Color3B::WHITE);
 }
 
 // ---- children ----
@@ -233,7 +235,7 @@ void Node::setLocalZOrder(int z) {
         return;
     }
     // A re-ordered node arrives anew: it goes on top of the siblings that share its new z.
-    auto& siblings = m_parent->m_children;
+    auto& siblings = m_parent->children();
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it != siblings.end()) siblings.erase(it);
     m_parent->insertChild(this, z);
@@ -243,9 +245,11 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->m_localZOrder = localZOrder;
     child->m_orderOfArrival = ++g_nextOrderOfArrival;
     // The newest arrival goes after every sibling of the same or lower z.
-    auto at = std::upper_bound(m_children.begin(), m_children.end(), localZOrder,
+    auto& list = children();
+    auto at = std::upper_bound(list.begin(), list.end(), localZOrder,
                                [](int z, const Node* n) { return z < n->m_localZOrder; });
-    m_children.insert(at, child);
+    list.insert(at, child);
+    ++g_sceneGraphRevision;
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->m_localZOrder : 0); }
@@ -294,9 +298,15 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end()) return; // a callback removed it already
-    m_children.erase(it);
+    if (child->m_parent != this) return; // a callback removed it already
+    if (m_removedHead < m_children.size() && m_children[m_removedHead] == child) {
+        // The first child, as when all are removed: it leaves by moving the head, in O(1).
+        ++m_removedHead;
+    } else {
+        auto& list = children();
+        list.erase(std::find(list.begin(), list.end(), child));
+    }
+    ++g_sceneGraphRevision;
     child->m_parent = nullptr;
     child->markTransformDirty();
     child->updateDisplayedOpacity(255);
@@ -322,24 +332,32 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (const RefPtr<Node>& child : snapshot(m_children)) {
+    for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this) detachChild(child.get(), cleanup);
     }
+    dropRemovedHead();
 }
+
+void Node::dropRemovedHead() const {
+    m_children.erase(m_children.begin(), m_children.begin() + static_cast<std::ptrdiff_t>(m_removedHead));
+    m_removedHead = 0;
+}
+
+std::uint64_t Node::getSceneGraphRevision() { return g_sceneGraphRevision; }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (m_parent) m_parent->removeChild(this, cleanup);
 }
 
 Node* Node::getChildByTag(int tag) const {
-    for (Node* child : m_children) {
+    for (Node* child : getChildren()) {
         if (child->m_tag == tag) return child;
     }
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
-    for (Node* child : m_children) {
+    for (Node* child : getChildren()) {
         if (child->m_name == name) return child;
     }
     return nullptr;
@@ -351,29 +369,34 @@ void Node::onEnter() {
     m_running = true;
     m_enterTransitionFinished = false;
     resume();
-    for (const RefPtr<Node>& child : snapshot(m_children)) {
+    for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this && !child->m_running) child->onEnter();
     }
 }
 
 void Node::onEnterTransitionDidFinish() {
     m_enterTransitionFinished = true;
-    for (const RefPtr<Node>& child : snapshot(m_children)) {
+    for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this) child->onEnterTransitionDidFinish();
     }
 }
 
 void Node::onExitTransitionDidStart() {
-    for (const RefPtr<Node>& child : snapshot(m_children)) {
+    for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this) child->onExitTransitionDidStart();
     }
 }
 
 void Node::onExit() {
-    pause();
+    Director* director = Director::getInstance();
+    // As pause(), except that a node without timers leaves no paused entry behind: it is about to
+    // stop running, and what it schedules while not running starts paused anyway.
+    director->getScheduler()->pauseTargetIfScheduled(this);
+    director->getActionManager()->pauseTarget(this);
+    director->getEventDispatcher()->pauseEventListenersForTarget(this);
     m_running = false;
     m_enterTransitionFinished = false;
-    for (const RefPtr<Node>& child : snapshot(m_children)) {
+    for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this && child->m_running) child->onExit();
     }
 }
@@ -382,7 +405,7 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     getEventDispatcher()->removeEventListenersForTarget(this);
-    for (const RefPtr<Node>& child : snapshot(m_children)) {
+    for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this) child->cleanup();
     }
 }
@@ -394,10 +417,11 @@ void Node::draw(Renderer&, const AffineTransform&) {}
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!m_visible) return;
     const AffineTransform world = parentToWorld.concat(getNodeToParentTransform());
+    const std::vector<Node*>& list = children();
     std::size_t i = 0;
-    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) m_children[i]->visit(renderer, world);
+    for (; i < list.size() && list[i]->m_localZOrder < 0; ++i) list[i]->visit(renderer, world);
     draw(renderer, world);
-    for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, world);
+    for (; i < list.size(); ++i) list[i]->visit(renderer, world);
 }
 
 // ---- actions ----

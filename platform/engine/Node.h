@@ -104,8 +104,14 @@ public:
     [[nodiscard]] Node* getChildByTag(int tag) const;          ///< the first in draw order
     [[nodiscard]] Node* getChildByName(const std::string& name) const;
     /// Draw order: local z, then order of arrival. Do not keep the reference across changes.
-    [[nodiscard]] const std::vector<Node*>& getChildren() const { return m_children; }
-    [[nodiscard]] std::size_t getChildrenCount() const { return m_children.size(); }
+    [[nodiscard]] const std::vector<Node*>& getChildren() const {
+        if (m_removedHead) dropRemovedHead();
+        return m_children;
+    }
+    [[nodiscard]] std::size_t getChildrenCount() const { return m_children.size() - m_removedHead; }
+    /// Moves on every change to any node's children or their order (added, removed, re-ordered,
+    /// destroyed): what the touch dispatch checks before it ranks its listeners again.
+    [[nodiscard]] static std::uint64_t getSceneGraphRevision();
     [[nodiscard]] Node* getParent() const { return m_parent; }
     [[nodiscard]] bool isRunning() const { return m_running; }
 
@@ -200,7 +206,16 @@ protected:
     Node();
 
 private:
+    // They count what they hold for this node, so the many nodes with nothing cost no look-up.
+    friend class ActionManager;
+    friend class EventDispatcher;
+
     void insertChild(Node* child, int localZOrder);
+    std::vector<Node*>& children() {
+        if (m_removedHead) dropRemovedHead();
+        return m_children;
+    }
+    void dropRemovedHead() const;
     void detachChild(Node* child, bool cleanup);
     void markTransformDirty() { m_transformDirty = true; }
     [[nodiscard]] uint8_t parentDisplayedOpacity() const;      // what this node inherits
@@ -236,8 +251,14 @@ private:
     std::string m_name;
     void* m_userData = nullptr;
 
+    std::uint32_t m_actionElements = 0;                        // action managers with live actions of this node
+    std::uint32_t m_listenerRegistrations = 0;                 // scene-graph listeners on this node, any dispatcher
+
     Node* m_parent = nullptr;                                  // not retained: the parent outlives its children
-    std::vector<Node*> m_children;                             // retained, kept in draw order
+    // Retained, kept in draw order. The first m_removedHead entries are children already removed
+    // (removing all children takes them from the front one by one); every read drops them first.
+    mutable std::vector<Node*> m_children;
+    mutable std::size_t m_removedHead = 0;
 };
 
 } // namespace engine

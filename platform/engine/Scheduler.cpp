@@ -13,7 +13,7 @@ constexpr double kTimeEpsilon = 1e-5;
 
 struct Scheduler::TargetState {
     bool paused = false;
-    int references = 0;                   // timers and update entries (live or awaiting collection)
+    int references = 0;                   // live timers and update entries
     std::vector<Timer*> timers;           // live timers only
     UpdateEntry* update = nullptr;        // the live per-frame update
 };
@@ -129,7 +129,22 @@ void Scheduler::killTimer(Timer& timer) {
     timer.dead = true;
     auto& list = timer.state->timers;
     list.erase(std::remove(list.begin(), list.end(), &timer), list.end());
-    m_garbage = true;
+    --timer.state->references;
+    // NOTE: a dead entry never reads its state again, which may go before the entry is swept.
+    timer.state = nullptr;
+    // What the callback holds goes now, unless it may be running (callbacks run only while updating).
+    if (!m_updating) timer.callback = nullptr;
+    ++m_deadEntries;
+}
+
+void Scheduler::killUpdate(TargetState& state) {
+    UpdateEntry* entry = std::exchange(state.update, nullptr);
+    if (!entry) return;
+    entry->dead = true;
+    --state.references;
+    entry->state = nullptr;
+    if (!m_updating) entry->callback = nullptr;
+    ++m_deadEntries;
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -156,9 +171,7 @@ void Scheduler::scheduleUpdate(const Callback& callback, void* target, int prior
     TargetState& state = stateFor(target, paused);
     if (state.update) {
         if (state.update->priority == priority) return;
-        state.update->dead = true;
-        state.update = nullptr;
-        m_garbage = true;
+        killUpdate(state);
     }
     auto entry = std::make_unique<UpdateEntry>();
     entry->target = target;
@@ -186,9 +199,7 @@ void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
 void Scheduler::unscheduleUpdate(void* target) {
     auto it = m_targets.find(target);
     if (it == m_targets.end() || !it->second->update) return;
-    it->second->update->dead = true;
-    it->second->update = nullptr;
-    m_garbage = true;
+    killUpdate(*it->second);
     if (!m_updating) collectGarbage();
 }
 
@@ -202,11 +213,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     if (it == m_targets.end()) return;
     TargetState& state = *it->second;
     while (!state.timers.empty()) killTimer(*state.timers.back());
-    if (state.update) {
-        state.update->dead = true;
-        state.update = nullptr;
-        m_garbage = true;
-    }
+    killUpdate(state);
     if (m_updating) {
         m_releaseAfterUpdate.push_back(target); // a target destroyed mid-frame must not leave its pause state
     } else {
@@ -218,14 +225,10 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 void Scheduler::unscheduleAll() {
     for (auto& [target, state] : m_targets) {
         while (!state->timers.empty()) killTimer(*state->timers.back());
-        if (state->update) {
-            state->update->dead = true;
-            state->update = nullptr;
-        }
+        killUpdate(*state);
     }
-    m_garbage = true;
     if (!m_updating) {
-        collectGarbage();
+        collectGarbage(true);
         m_targets.clear();
     }
 }
@@ -237,6 +240,11 @@ void Scheduler::releaseStateIfUnused(const void* target) {
 
 void Scheduler::pauseTarget(void* target) {
     if (target) stateFor(target, true).paused = true;
+}
+
+void Scheduler::pauseTargetIfScheduled(void* target) {
+    auto it = m_targets.find(target);
+    if (it != m_targets.end()) it->second->paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {
@@ -285,30 +293,27 @@ void Scheduler::update(float dt) {
     m_updating = false;
     for (auto& entry : m_pendingUpdates) {
         if (entry->dead) {
-            --entry->state->references;
+            --m_deadEntries; // never joined the list
             continue;
         }
         insertUpdate(std::move(entry));
     }
     m_pendingUpdates.clear();
-    collectGarbage();
+    collectGarbage(true);
     for (const void* target : m_releaseAfterUpdate) releaseStateIfUnused(target);
     m_releaseAfterUpdate.clear();
 }
 
-void Scheduler::collectGarbage() {
-    if (!m_garbage) return;
-    m_garbage = false;
-    auto dropTimers = std::remove_if(m_timers.begin(), m_timers.end(), [](const std::unique_ptr<Timer>& t) {
-        if (t->dead) --t->state->references;
-        return t->dead;
-    });
-    m_timers.erase(dropTimers, m_timers.end());
-    auto dropUpdates = std::remove_if(m_updates.begin(), m_updates.end(), [](const std::unique_ptr<UpdateEntry>& e) {
-        if (e->dead) --e->state->references;
-        return e->dead;
-    });
-    m_updates.erase(dropUpdates, m_updates.end());
+void Scheduler::collectGarbage(bool atFrameEnd) {
+    if (m_deadEntries == 0) return;
+    // Between frames the dead wait until they are half of the lists, so unscheduling n targets one
+    // by one (a scene's teardown) costs O(n); at the end of a frame they all go, with the callbacks
+    // that were killed while they might have been running.
+    const std::size_t all = m_timers.size() + m_updates.size();
+    if (!atFrameEnd && m_deadEntries * 2 < all) return;
+    std::erase_if(m_timers, [](const std::unique_ptr<Timer>& t) { return t->dead; });
+    std::erase_if(m_updates, [](const std::unique_ptr<UpdateEntry>& e) { return e->dead; });
+    m_deadEntries = 0;
 }
 
 } // namespace engine

@@ -54,6 +54,9 @@ public:
     void unscheduleAll();                                      ///< everything (engine reset)
 
     void pauseTarget(void* target);                            ///< remembered even before anything is scheduled
+    /// Pauses what the target has scheduled; remembers nothing for a target without anything
+    /// (a node's exit: it schedules paused while it is not running anyway).
+    void pauseTargetIfScheduled(void* target);
     void resumeTarget(void* target);
     [[nodiscard]] bool isTargetPaused(const void* target) const;
 
@@ -73,8 +76,9 @@ private:
     static void configure(Timer& timer, float intervalSeconds, unsigned repeat, float delaySeconds);
     void addTimer(std::unique_ptr<Timer> timer, bool paused);
     void killTimer(Timer& timer);
+    void killUpdate(TargetState& state);
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
-    void collectGarbage();
+    void collectGarbage(bool atFrameEnd = false);
     void releaseStateIfUnused(const void* target);
 
     std::unordered_map<const void*, std::unique_ptr<TargetState>> m_targets;
@@ -83,8 +87,8 @@ private:
     std::vector<std::unique_ptr<Timer>> m_timers;               // in order of scheduling
     std::vector<const void*> m_releaseAfterUpdate;            // targets cleared while updating
     std::uint64_t m_sequence = 0;
+    std::size_t m_deadEntries = 0;                            // dead timers and updates not yet swept
     bool m_updating = false;
-    bool m_garbage = false;
 };
 
 } // namespace engine
