@@ -33,16 +33,22 @@ engine::Scene* busyScene(Host& host, int count) {
     return scene;
 }
 
-void BM_TouchDownAndUpOver1000Listeners(benchmark::State& state) {
+/// A tap (down and up in one frame) over `count` listeners in layers of 50: the down asks every one.
+void tapOver(benchmark::State& state, int count) {
     Host host;
-    busyScene(host, 1000);
+    busyScene(host, count);
     for (auto _ : state) {
         host.touchDown(0, 100.f, 100.f);
         host.touchUp(0, 100.f, 100.f);
         host.step();
     }
 }
+
+void BM_TouchDownAndUpOver1000Listeners(benchmark::State& state) { tapOver(state, 1000); }
 BENCHMARK(BM_TouchDownAndUpOver1000Listeners)->Unit(benchmark::kMicrosecond);
+
+void BM_TouchDownAndUpOver10000Listeners(benchmark::State& state) { tapOver(state, 10000); }
+BENCHMARK(BM_TouchDownAndUpOver10000Listeners)->Unit(benchmark::kMicrosecond);
 
 void BM_DragFrameOver1000Listeners(benchmark::State& state) {
     Host host;

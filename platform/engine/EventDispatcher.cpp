@@ -108,7 +108,11 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     // Keep it alive past the erase: the caller may hold it only through us.
     RefPtr<EventListener> keep(listener);
     detach(listener);
-    m_listeners[slot].reset();
+    if (m_dispatchDepth > 0) {
+        m_graveyard.push_back(std::move(m_listeners[slot]));
+    } else {
+        m_listeners[slot].reset();
+    }
     --m_listenerCount;
     if (m_listenerCount * 2 >= m_listeners.size()) return;
     // Close the holes, keeping the order of registration.
@@ -150,6 +154,10 @@ void EventDispatcher::removeAllEventListeners() {
     }
     m_byNode.clear();
     for (Ranking& ranking : m_rankings) ranking = Ranking{};
+    if (m_dispatchDepth == 0) return;
+    for (auto& l : all) {
+        if (l) m_graveyard.push_back(std::move(l));
+    }
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
@@ -184,19 +192,30 @@ bool EventDispatcher::hasEventListener(const EventListener* listener) const {
            std::any_of(m_listeners.begin(), m_listeners.end(), [&](const auto& l) { return l.get() == listener; });
 }
 
-bool EventDispatcher::isActive(const EventListener* listener) {
+inline bool EventDispatcher::isActive(const EventListener* listener) {
     return listener->m_registered && listener->m_enabled && !listener->m_paused &&
            (!listener->m_node || listener->m_node->isRunning());
 }
 
-const std::vector<EventListener*>& EventDispatcher::ranked(EventListener::Type type) const {
+const EventDispatcher::Ranking& EventDispatcher::ranked(EventListener::Type type) const {
     Ranking& ranking = rankingOf(type);
     const Node* scene = Director::getInstance()->getRunningScene();
     // Without scene-graph listeners of this type the ranking does not depend on the scene.
     const bool sceneStale = ranking.sceneGraphListeners > 0 && (ranking.scene != scene ||
                                                                  ranking.sceneGraphRevision != Node::getSceneGraphRevision());
     if (!ranking.valid || sceneStale) rank(ranking, type, scene);
-    return ranking.listeners;
+    return ranking;
+}
+
+template <class Fn>
+void EventDispatcher::forEachActive(EventListener::Type type, Fn&& fn) const {
+    // NOTE: as isActive, without visiting the nodes: the ranking is as young as the last node that
+    // started or stopped running, so what it saw of them still holds.
+    const Ranking& ranking = ranked(type);
+    for (std::size_t i = 0; i < ranking.listeners.size(); ++i) {
+        EventListener* l = ranking.listeners[i];
+        if (ranking.nodeRunning[i] && l->m_registered && l->m_enabled && !l->m_paused) fn(l);
+    }
 }
 
 void EventDispatcher::rank(Ranking& ranking, EventListener::Type type, const Node* scene) const {
@@ -212,6 +231,8 @@ void EventDispatcher::rank(Ranking& ranking, EventListener::Type type, const Nod
     ranking.listeners.insert(ranking.listeners.end(), fixed.begin(), firstAboveZero);
     if (ranking.sceneGraphListeners > 0 && scene) rankSubtree(scene, type, ranking.listeners);
     ranking.listeners.insert(ranking.listeners.end(), firstAboveZero, fixed.end());
+    ranking.nodeRunning.clear();
+    for (const EventListener* l : ranking.listeners) ranking.nodeRunning.push_back(!l->m_node || l->m_node->isRunning());
     ranking.valid = true;
     ranking.scene = scene;
     ranking.sceneGraphRevision = Node::getSceneGraphRevision();
@@ -233,19 +254,49 @@ void EventDispatcher::rankSubtree(const Node* node, EventListener::Type type, st
     for (; i >= 0; --i) rankSubtree(children[static_cast<std::size_t>(i)], type, out);
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Type type) const {
-    std::vector<RefPtr<EventListener>> result;
-    const std::vector<EventListener*>& all = ranked(type);
-    result.reserve(all.size());
-    for (EventListener* l : all) {
-        if (isActive(l)) result.emplace_back(l);
+/// One dispatch of one event: the active listeners in order, fixed before anyone is asked (a listener
+/// added by a callback waits for the next event). Removed listeners are kept until the outermost
+/// dispatch ends, so none of them can go while it is in this list.
+class EventDispatcher::DispatchScope {
+public:
+    DispatchScope(EventDispatcher& dispatcher, EventListener::Type type)
+        : m_dispatcher(dispatcher), m_list(dispatcher.m_dispatchDepth == 0 ? dispatcher.m_scratch : m_own),
+          m_sceneGraphRevision(Node::getSceneGraphRevision()), m_registrations(dispatcher.m_nextRegistration) {
+        ++m_dispatcher.m_dispatchDepth;
+        dispatcher.forEachActive(type, [this](EventListener* l) { m_list.push_back(l); });
     }
-    return result;
-}
+    ~DispatchScope() {
+        m_list.clear();
+        if (--m_dispatcher.m_dispatchDepth > 0 || m_dispatcher.m_graveyard.empty()) return;
+        // The removed ones go now; a destructor may call back into the dispatcher.
+        std::vector<RefPtr<EventListener>> removed = std::move(m_dispatcher.m_graveyard);
+        m_dispatcher.m_graveyard.clear();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+    [[nodiscard]] const std::vector<EventListener*>& listeners() const { return m_list; }
+    /// Whether a listener of the list is still active when its turn comes. While no node started or
+    /// stopped running and nothing registered, its node runs as it did: only its own flags can differ,
+    /// which spares a second visit to every node of a big scene.
+    [[nodiscard]] bool stillActive(const EventListener* l) const {
+        if (m_sceneGraphRevision != Node::getSceneGraphRevision() || m_registrations != m_dispatcher.m_nextRegistration) {
+            return isActive(l);
+        }
+        return l->m_registered && l->m_enabled && !l->m_paused;
+    }
+
+private:
+    EventDispatcher& m_dispatcher;
+    std::vector<EventListener*> m_own; // a nested dispatch's list
+    std::vector<EventListener*>& m_list;
+    std::uint64_t m_sceneGraphRevision;
+    unsigned m_registrations;
+};
 
 std::vector<EventListener*> EventDispatcher::getListenersInDispatchOrder(EventListener::Type type) const {
     std::vector<EventListener*> result;
-    for (const auto& l : orderedListeners(type)) result.push_back(l.get());
+    forEachActive(type, [&](EventListener* l) { result.push_back(l); });
     return result;
 }
 
@@ -268,10 +319,10 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
 
     RefPtr<Touch> touch = gesture.touch;
     EventTouch event(EventTouch::EventCode::Began, {touch.get()});
-    // The order is fixed before anyone is asked, so a listener added by a callback waits for the next touch.
-    for (const auto& l : orderedListeners(EventListener::Type::TouchOneByOne)) {
-        auto* listener = static_cast<EventListenerTouchOneByOne*>(l.get());
-        if (!isActive(listener) || !listener->onTouchBegan) continue;
+    DispatchScope dispatch(*this, EventListener::Type::TouchOneByOne);
+    for (EventListener* l : dispatch.listeners()) {
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
+        if (!dispatch.stillActive(listener) || !listener->onTouchBegan) continue;
         event.setCurrentTarget(listener->m_node);
         bool claimed = listener->onTouchBegan(touch.get(), &event);
         // NOTE: a callback may have ended this gesture (reset) or removed the listener.
@@ -315,9 +366,10 @@ void EventDispatcher::touchContinued(EventTouch::EventCode code, int id, Vec2 lo
 void EventDispatcher::dispatchToAllAtOnce(EventTouch::EventCode code, Touch* touch) {
     const std::vector<Touch*> touches{touch};
     EventTouch event(code, touches);
-    for (const auto& l : orderedListeners(EventListener::Type::TouchAllAtOnce)) {
-        auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l.get());
-        if (!isActive(listener)) continue;
+    DispatchScope dispatch(*this, EventListener::Type::TouchAllAtOnce);
+    for (EventListener* l : dispatch.listeners()) {
+        auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
+        if (!dispatch.stillActive(listener)) continue;
         const auto& callback = code == EventTouch::EventCode::Began   ? listener->onTouchesBegan
                                : code == EventTouch::EventCode::Moved ? listener->onTouchesMoved
                                : code == EventTouch::EventCode::Ended ? listener->onTouchesEnded
@@ -332,9 +384,10 @@ void EventDispatcher::handleKey(EventKeyboard::KeyCode code, bool pressed) {
     if (!m_enabled) return;
     EventKeyboard event(code, pressed);
     // Keys are not swallowed: every active keyboard listener gets each one.
-    for (const auto& l : orderedListeners(EventListener::Type::Keyboard)) {
-        auto* listener = static_cast<EventListenerKeyboard*>(l.get());
-        if (!isActive(listener)) continue;
+    DispatchScope dispatch(*this, EventListener::Type::Keyboard);
+    for (EventListener* l : dispatch.listeners()) {
+        auto* listener = static_cast<EventListenerKeyboard*>(l);
+        if (!dispatch.stillActive(listener)) continue;
         const auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (!callback) continue;
         event.setCurrentTarget(listener->m_node);

@@ -85,6 +85,7 @@ private:
     /// nodes in the running scene; rebuilt when what it was built from changed.
     struct Ranking {
         std::vector<EventListener*> listeners;
+        std::vector<unsigned char> nodeRunning;    // each one's node ran when ranked (1 for fixed ones)
         bool valid = false;
         std::size_t sceneGraphListeners = 0;       // of this type: the ranking reads the scene only if any
         const Node* scene = nullptr;               // the running scene it was built for
@@ -95,10 +96,12 @@ private:
     void detach(EventListener* listener);
     [[nodiscard]] const std::vector<EventListener*>* listenersOf(const Node* node) const;
     [[nodiscard]] Ranking& rankingOf(EventListener::Type type) const { return m_rankings[static_cast<int>(type)]; }
-    [[nodiscard]] const std::vector<EventListener*>& ranked(EventListener::Type type) const;
+    [[nodiscard]] const Ranking& ranked(EventListener::Type type) const;
+    template <class Fn>
+    void forEachActive(EventListener::Type type, Fn&& fn) const;
     void rank(Ranking& ranking, EventListener::Type type, const Node* scene) const;
     void rankSubtree(const Node* node, EventListener::Type type, std::vector<EventListener*>& out) const;
-    [[nodiscard]] std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Type type) const;
+    class DispatchScope;
     [[nodiscard]] static bool isActive(const EventListener* listener);
     template <class Fn>
     void forTargets(Node* target, bool recursive, Fn&& fn);
@@ -113,6 +116,10 @@ private:
     std::size_t m_listenerCount = 0;
     std::unordered_map<const Node*, std::vector<EventListener*>> m_byNode; // in order of registration
     mutable Ranking m_rankings[3];       // by listener type
+    // While a dispatch runs, removed listeners wait here, so the list it asks may hold plain pointers.
+    std::vector<RefPtr<EventListener>> m_graveyard;
+    std::vector<EventListener*> m_scratch; // the outermost dispatch's list, kept for its capacity
+    int m_dispatchDepth = 0;
     std::map<int, Gesture> m_gestures;   // by touch id
     unsigned m_nextRegistration = 0;
     bool m_enabled = true;

@@ -16,7 +16,6 @@ namespace engine {
 
 namespace {
 std::uint64_t g_nextOrderOfArrival = 0;
-std::uint64_t g_sceneGraphRevision = 0;
 
 // Children are iterated over a retained snapshot, so callbacks may add or remove nodes meanwhile.
 std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
@@ -51,7 +50,7 @@ Node::~Node() {
         child->m_parent = nullptr;
         child->release();
     }
-    ++g_sceneGraphRevision; // a new node may take this address
+    ++s_sceneGraphRevision; // a new node may take this address
 }
 
 // ---- transform ----
@@ -249,7 +248,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     auto at = std::upper_bound(list.begin(), list.end(), localZOrder,
                                [](int z, const Node* n) { return z < n->m_localZOrder; });
     list.insert(at, child);
-    ++g_sceneGraphRevision;
+    ++s_sceneGraphRevision;
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->m_localZOrder : 0); }
@@ -306,7 +305,7 @@ void Node::detachChild(Node* child, bool cleanup) {
         auto& list = children();
         list.erase(std::find(list.begin(), list.end(), child));
     }
-    ++g_sceneGraphRevision;
+    ++s_sceneGraphRevision;
     child->m_parent = nullptr;
     child->markTransformDirty();
     child->updateDisplayedOpacity(255);
@@ -343,8 +342,6 @@ void Node::dropRemovedHead() const {
     m_removedHead = 0;
 }
 
-std::uint64_t Node::getSceneGraphRevision() { return g_sceneGraphRevision; }
-
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (m_parent) m_parent->removeChild(this, cleanup);
 }
@@ -367,6 +364,7 @@ Node* Node::getChildByName(const std::string& name) const {
 
 void Node::onEnter() {
     m_running = true;
+    ++s_sceneGraphRevision;
     m_enterTransitionFinished = false;
     resume();
     for (const RefPtr<Node>& child : snapshot(children())) {
@@ -395,6 +393,7 @@ void Node::onExit() {
     director->getActionManager()->pauseTarget(this);
     director->getEventDispatcher()->pauseEventListenersForTarget(this);
     m_running = false;
+    ++s_sceneGraphRevision;
     m_enterTransitionFinished = false;
     for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this && child->m_running) child->onExit();

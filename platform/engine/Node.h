@@ -110,8 +110,9 @@ public:
     }
     [[nodiscard]] std::size_t getChildrenCount() const { return m_children.size() - m_removedHead; }
     /// Moves on every change to any node's children or their order (added, removed, re-ordered,
-    /// destroyed): what the touch dispatch checks before it ranks its listeners again.
-    [[nodiscard]] static std::uint64_t getSceneGraphRevision();
+    /// destroyed) and whenever a node starts or stops running: what the touch dispatch checks
+    /// before it trusts the ranking and the running state it saw last.
+    [[nodiscard]] static std::uint64_t getSceneGraphRevision() { return s_sceneGraphRevision; }
     [[nodiscard]] Node* getParent() const { return m_parent; }
     [[nodiscard]] bool isRunning() const { return m_running; }
 
@@ -250,6 +251,8 @@ private:
     int m_tag = INVALID_TAG;
     std::string m_name;
     void* m_userData = nullptr;
+
+    static inline std::uint64_t s_sceneGraphRevision = 0;
 
     std::uint32_t m_actionElements = 0;                        // action managers with live actions of this node
     std::uint32_t m_listenerRegistrations = 0;                 // scene-graph listeners on this node, any dispatcher

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,6 +156,152 @@ TEST_F(EventDispatcherTest, TouchesGoToFixedBelowZeroThenFrontmostNodesThenFixed
         Journal expected;
         for (const auto& name : c.order) expected.push_back(name + ":began0");
         EXPECT_EQ(m_journal, expected);
+    }
+}
+
+// The touch order from scratch, as the rules state it: fixed priorities below zero, then the running
+// scene walked back to front (children with z >= 0 before their parent, higher z and later arrival
+// first, children with z < 0 after it), then fixed priorities above zero; ties in registration order.
+Journal referenceOrder(const std::vector<std::pair<std::string, RefPtr<EventListenerTouchOneByOne>>>& registered) {
+    auto active = [](const EventListener* l) {
+        return l->isRegistered() && l->isEnabled() && !l->isPaused() &&
+               (!l->getSceneGraphNode() || l->getSceneGraphNode()->isRunning());
+    };
+    std::vector<Node*> walk;
+    std::function<void(Node*)> visit = [&](Node* n) {
+        const std::vector<Node*> children = n->getChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if ((*it)->getLocalZOrder() >= 0) visit(*it);
+        }
+        walk.push_back(n);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if ((*it)->getLocalZOrder() < 0) visit(*it);
+        }
+    };
+    if (Scene* scene = Director::getInstance()->getRunningScene()) visit(scene);
+    std::vector<std::pair<int, std::string>> below, above;
+    for (const auto& [name, l] : registered) {
+        if (!active(l.get()) || l->getSceneGraphNode()) continue;
+        (l->getFixedPriority() < 0 ? below : above).emplace_back(l->getFixedPriority(), name);
+    }
+    auto byPriority = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(below.begin(), below.end(), byPriority);
+    std::stable_sort(above.begin(), above.end(), byPriority);
+    Journal order;
+    for (const auto& [_, name] : below) order.push_back(name);
+    for (Node* n : walk) {
+        for (const auto& [name, l] : registered) {
+            if (active(l.get()) && l->getSceneGraphNode() == n) order.push_back(name);
+        }
+    }
+    for (const auto& [_, name] : above) order.push_back(name);
+    return order;
+}
+
+// The dispatcher keeps its ranking between touches; after each change to the tree or the listeners
+// the order it dispatches in must be the one a walk from scratch gives.
+TEST_F(EventDispatcherTest, CachedRankingFollowsEveryChangeToTheTreeAndTheListeners) {
+    std::vector<std::pair<std::string, RefPtr<EventListenerTouchOneByOne>>> registered;
+    auto listen = [&](const std::string& name, const std::string& nodeName) {
+        auto* l = touchListener(name);
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, m_nodes.at(nodeName));
+        registered.emplace_back(name, l);
+        return l;
+    };
+    auto listenFixed = [&](const std::string& name, int priority) {
+        auto* l = touchListener(name);
+        dispatcher()->addEventListenerWithFixedPriority(l, priority);
+        registered.emplace_back(name, l);
+        return l;
+    };
+    node("A", "scene", 0);
+    node("A1", "A", 1);
+    node("A2", "A", -1);
+    node("B", "scene", 2);
+    node("B1", "B", 0);
+    for (const char* n : {"scene", "A", "A1", "A2", "B", "B1"}) listen(n, n);
+    listen("B1second", "B1"); // two on one node: in order of registration
+    listenFixed("f-2", -2);
+    auto* f3 = listenFixed("f3", 3);
+    Node* doomed = nullptr;
+    RefPtr<Scene> second;
+
+    const struct {
+        const char* change;
+        std::function<void()> act;
+    } steps[] = {
+        {"as built", [] {}},
+        {"a child added to a running node", [&] { node("C", "A", 0); listen("C", "C"); }},
+        {"a local z changed", [&] { m_nodes["A1"]->setLocalZOrder(-2); }},
+        {"re-ordered at the same z: it arrives anew", [&] { m_nodes["A1"]->setLocalZOrder(-2); m_nodes["C"]->setLocalZOrder(0); }},
+        {"a z raised above a sibling's", [&] { m_nodes["A"]->setLocalZOrder(3); }},
+        {"a subtree removed with clean-up", [&] { m_nodes["B"]->removeFromParent(); }},
+        {"removed without clean-up, then added under another parent",
+         [&] {
+             m_nodes["A2"]->removeFromParentAndCleanup(false);
+             m_nodes["C"]->addChild(m_nodes["A2"], -1);
+         }},
+        {"a listener removed", [&] { dispatcher()->removeEventListenersForTarget(m_nodes["A"]); }},
+        {"a listener added to a node that had one", [&] { listen("A1second", "A1"); }},
+        {"a node's listeners paused, another listener disabled",
+         [&] {
+             dispatcher()->pauseEventListenersForTarget(m_nodes["A1"]);
+             registered[0].second->setEnabled(false);
+         }},
+        {"resumed and enabled again",
+         [&] {
+             dispatcher()->resumeEventListenersForTarget(m_nodes["A1"]);
+             registered[0].second->setEnabled(true);
+         }},
+        {"a fixed priority changed", [&] { dispatcher()->setPriority(f3, -5); }},
+        {"a node destroyed, a new one in the scene",
+         [&] {
+             doomed = Node::create();
+             m_nodes["scene"]->addChild(doomed, 1);
+             dispatcher()->addEventListenerWithSceneGraphPriority(touchListener("doomed"), doomed);
+             step();
+             doomed->removeFromParent(); // the last reference: it goes now, with its listener
+             m_nodes["D"] = Node::create();
+             m_nodes["scene"]->addChild(m_nodes["D"], 1);
+             listen("D", "D");
+         }},
+        {"all children of a node removed", [&] { m_nodes["A"]->removeAllChildren(); }},
+        {"a node outside the scene gets a listener, then enters",
+         [&] {
+             node("E", "", 0);
+             listen("E", "E");
+             m_nodes["A"]->addChild(m_nodes["E"], 0);
+         }},
+        {"the running scene replaced",
+         [&] {
+             second = Scene::create();
+             m_nodes["S2"] = second.get();
+             node("X", "S2", 0);
+             node("Y", "S2", 0);
+             listen("S2", "S2");
+             listen("X", "X");
+             listen("Y", "Y");
+             director()->replaceScene(second.get());
+             step();
+         }},
+        {"a node of the new scene moved to the front", [&] { m_nodes["X"]->setLocalZOrder(1); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.change);
+        s.act();
+        const Journal expected = referenceOrder(registered);
+        Journal ranked;
+        for (EventListener* l : dispatcher()->getListenersInDispatchOrder(EventListener::Type::TouchOneByOne)) {
+            for (const auto& [name, r] : registered) {
+                if (r.get() == l) ranked.push_back(name);
+            }
+        }
+        EXPECT_EQ(ranked, expected);
+        m_journal.clear();
+        tap();
+        Journal asked;
+        for (const auto& name : expected) asked.push_back(name + ":began0");
+        EXPECT_EQ(m_journal, asked);
     }
 }
 
