@@ -5,6 +5,7 @@
 #include "EventDispatcher.h"
 #include "EventListenerTouchOneByOne.h"
 #include "Host.h"
+#include "LayeredScene.h"
 #include "Node.h"
 #include "Scene.h"
 
@@ -34,21 +35,11 @@ void BM_EngineFrameOf1000EasedMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrameOf1000EasedMoves)->Unit(benchmark::kMicrosecond);
 
-/// A running scene of `count` nodes as a game builds them: layers of 50, each node with an action,
-/// every other one with a touch listener, every fifth with a per-frame update and a timer.
+/// A running scene of `count` nodes in layers, each node with an action, every other one with a
+/// touch listener, every fifth with a per-frame update and a timer.
 engine::Scene* bigScene(Host& host, int count) {
-    engine::Scene* scene = engine::Scene::create();
-    host.runScene(scene);
-    host.step();
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    engine::Node* layer = nullptr;
-    for (int i = 0; i < count; ++i) {
-        if (i % 50 == 0) {
-            layer = engine::Node::create();
-            scene->addChild(layer, i % 3);
-        }
-        engine::Node* node = engine::Node::create();
-        layer->addChild(node, i % 5);
+    engine::Scene* scene = layeredScene(host, count, [&](engine::Node* node, int i) {
         node->runAction(engine::RepeatForever::create(engine::MoveBy::create(1.f, {1.f, 0.f})));
         if (i % 2 == 0) {
             auto* listener = engine::EventListenerTouchOneByOne::create();
@@ -59,7 +50,7 @@ engine::Scene* bigScene(Host& host, int count) {
             node->scheduleUpdate();
             node->schedule([](float) {}, 0.5f, "tick");
         }
-    }
+    });
     host.step(); // the actions start
     return scene;
 }

@@ -2,35 +2,22 @@
 #include "Director.h"
 #include "EventDispatcher.h"
 #include "EventListenerTouchOneByOne.h"
-#include "Host.h"
-#include "Node.h"
-#include "Scene.h"
+#include "LayeredScene.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-/// A scene of `count` nodes in a few layers, each with a listener that declines, except the front one.
+/// A scene of `count` nodes in layers, each with a listener that declines, except the front one.
 engine::Scene* busyScene(Host& host, int count) {
-    engine::Scene* scene = engine::Scene::create();
-    host.runScene(scene);
-    host.step();
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    engine::Node* layer = nullptr;
-    for (int i = 0; i < count; ++i) {
-        if (i % 50 == 0) {
-            layer = engine::Node::create();
-            scene->addChild(layer, i % 3);
-        }
-        engine::Node* node = engine::Node::create();
-        layer->addChild(node, i % 5);
+    return layeredScene(host, count, [&](engine::Node* node, int i) {
         auto* listener = engine::EventListenerTouchOneByOne::create();
         bool front = i == count - 1;
         listener->onTouchBegan = [front](engine::Touch*, engine::Event*) { return front; };
         listener->onTouchMoved = [](engine::Touch*, engine::Event*) {};
         dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
-    }
-    return scene;
+    });
 }
 
 /// A tap (down and up in one frame) over `count` listeners in layers of 50: the down asks every one.
