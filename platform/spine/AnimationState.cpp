@@ -264,7 +264,7 @@ bool AnimationState::updateMixingFrom(TrackEntry& to, float delta) {
 bool AnimationState::apply(Skeleton& skeleton) {
     bool applied = false;
     m_layout = PropertyLayout::of(skeleton.getData());
-    m_keyed.assign(static_cast<std::size_t>(m_layout.size()), false);
+    m_keyed.assign(static_cast<std::size_t>(m_layout.size()), 0);
     for (std::size_t i = 0; i < m_tracks.size(); ++i) {
         const std::shared_ptr<TrackEntry>& current = m_tracks[i];
         if (!current || current->m_delay > 0.f) continue;
@@ -289,9 +289,9 @@ void AnimationState::applyTimelines(const Animation& animation, Skeleton& skelet
     for (const auto& timeline : animation.getTimelines()) {
         int id = timeline->getPropertyId(m_layout);
         if (id < 0 || id >= static_cast<int>(m_keyed.size())) continue;
-        auto keyed = m_keyed[static_cast<std::size_t>(id)];
-        MixBase base = keyed ? MixBase::Current : MixBase::Setup;
-        keyed = true;
+        uint8_t& keyed = m_keyed[static_cast<std::size_t>(id)];
+        const MixBase base = keyed ? MixBase::Current : MixBase::Setup;
+        keyed = 1;
         timeline->apply(skeleton, time, alpha, base, mixingOut);
     }
 }

@@ -5,6 +5,7 @@
 #include "Timeline.h"
 #include "TrackEntry.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,7 +100,7 @@ private:
     std::vector<std::shared_ptr<TrackEntry>> m_tracks;
     std::vector<Queued> m_queue;
     std::vector<Event> m_events;      ///< scratch for one entry's events, reused
-    std::vector<bool> m_keyed;        ///< per property id: already set during this apply
+    std::vector<uint8_t> m_keyed;     ///< per property id: already set during this apply (1) or not (0)
     PropertyLayout m_layout;
     bool m_draining = false;
     float m_timeScale = 1.f;

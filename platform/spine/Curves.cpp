@@ -81,7 +81,7 @@ float Curves::solve(const Segment& s, float percent) {
     // The table brackets the answer (x(t) is monotonic): start on the straight line between the two
     // entries around `percent`, then Newton's method, kept inside the bracket, which shrinks with
     // every step; a step that would leave it (the slope vanishes where a control point sits on an
-    // end) is a bisection instead. Done once a step moves t by less than a millionth.
+    // end) is a bisection instead.
     const float scaled = percent * static_cast<float>(kTableSteps);
     const int entry = std::min(static_cast<int>(scaled), kTableSteps - 1);
     float lo = s.times[static_cast<std::size_t>(entry)], hi = s.times[static_cast<std::size_t>(entry) + 1];
@@ -93,8 +93,15 @@ float Curves::solve(const Segment& s, float percent) {
         else lo = t;
         const float slope = (3.f * s.xa * t + 2.f * s.xb) * t + s.xc;
         float next = slope > 1e-6f ? t - error / slope : lo - 1.f;
-        if (!(next > lo && next < hi)) next = 0.5f * (lo + hi);
-        const bool converged = std::fabs(next - t) < 1e-6f;
+        bool newton = true;
+        if (!(next > lo && next < hi)) {
+            next = 0.5f * (lo + hi);
+            newton = false;
+        }
+        // Newton's error after a step of size h is about |x''| h² / (2 x'): done once that is under
+        // a ten-millionth, or once any step moves t by less than a millionth.
+        const float step = next - t, curvature = std::fabs(6.f * s.xa * t + 2.f * s.xb);
+        const bool converged = std::fabs(step) < 1e-6f || (newton && curvature * step * step < 2e-7f * slope);
         t = next;
         if (converged) break;
     }

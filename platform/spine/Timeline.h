@@ -54,7 +54,15 @@ public:
 protected:
     explicit Timeline(std::size_t frameCount) : m_times(frameCount, 0.f) {}
     /// Index of the last key at or before `time`; only meaningful when time >= the first key's time.
-    [[nodiscard]] std::size_t findFrame(float time) const;
+    /// Short timelines (most) are walked, long ones searched.
+    [[nodiscard]] std::size_t findFrame(float time) const {
+        const std::size_t count = m_times.size();
+        if (count > 8) return searchFrame(time);
+        std::size_t next = 1;
+        while (next < count && !(time < m_times[next])) ++next;
+        return next - 1;
+    }
+    [[nodiscard]] std::size_t searchFrame(float time) const;
     /// The eased fraction of the way from key `frame` to the next at `time`.
     [[nodiscard]] float segmentPercent(std::size_t frame, float time, const Curves& curves) const;
 
