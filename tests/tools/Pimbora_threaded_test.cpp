@@ -148,32 +148,45 @@ TEST(Pimbora, WithoutAPromotionNoPictureIsReported) {
 
 // A stalled content server holds a short run up no longer than the request deadline: the lists
 // that stall, and the promotion pictures of the list that comes, fail at it, and the run ends well
-// before the server would have answered.
+// before the server would have answered. Without a deadline of its own a run of a few seconds takes
+// its length as the deadline, not the build's half minute.
 TEST(Pimbora, AStalledServerDoesNotHoldUpTheEndOfARun) {
-    test::ContentServer server;
-    server.setStallHold(std::chrono::seconds(120));
-    server.setModeOfAll(test::ContentServer::Mode::Stall);
-    server.setMode("getAdv_xml.php", test::ContentServer::Mode::Ok);
-    for (const Promotion& promotion : kPromotions) {
-        server.setPicture(promotion.path, promotion.width);
-        server.setMode(promotion.path, test::ContentServer::Mode::Stall);
+    struct Case {
+        std::vector<std::string> deadline;
+        std::chrono::seconds bound;
+    };
+    const Case cases[] = {
+        {{"--request-timeout", "1000"}, std::chrono::seconds(20)},
+        {{}, std::chrono::seconds(20)},   // two rounds of the run's 3 s, not of the build's 30 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deadline.empty() ? "the run's length" : "--request-timeout");
+        test::ContentServer server;
+        server.setStallHold(std::chrono::seconds(120));
+        server.setModeOfAll(test::ContentServer::Mode::Stall);
+        server.setMode("getAdv_xml.php", test::ContentServer::Mode::Ok);
+        for (const Promotion& promotion : kPromotions) {
+            server.setPicture(promotion.path, promotion.width);
+            server.setMode(promotion.path, test::ContentServer::Mode::Stall);
+        }
+        const test::TemporaryDirectory data;
+        std::vector<std::string> arguments = {PIMBORA_COMMAND, "--content-server", server.base(), "--data",
+                                              data.path(), "--seconds", "3", "--size", "160x90"};
+        arguments.insert(arguments.end(), c.deadline.begin(), c.deadline.end());
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = runProgram(arguments, std::chrono::seconds(100));
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(run.started);
+        ASSERT_FALSE(run.timedOut) << run.output;
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_LT(took, c.bound) << "a generous bound, well under the server's hold and the build's deadline";
+        const std::vector<std::string> gets = server.paths("GET");
+        for (const Promotion& promotion : kPromotions) {
+            EXPECT_EQ(std::count(gets.begin(), gets.end(), std::string("/") + promotion.path), 1) << promotion.path;
+        }
+        EXPECT_EQ(promotionLinks(run.output), std::vector<std::string>{}) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.path()) / "list_banner.xml"));
     }
-    const test::TemporaryDirectory data;
-    const auto start = std::chrono::steady_clock::now();
-    const ProgramRun run = runProgram({PIMBORA_COMMAND, "--content-server", server.base(), "--data", data.path(),
-                                       "--seconds", "3", "--size", "160x90", "--request-timeout", "1000"},
-                                      std::chrono::seconds(100));
-    const auto took = std::chrono::steady_clock::now() - start;
-    ASSERT_TRUE(run.started);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    ASSERT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_LT(took, std::chrono::seconds(40)) << "a generous bound, well under the server's hold";
-    const std::vector<std::string> gets = server.paths("GET");
-    for (const Promotion& promotion : kPromotions) {
-        EXPECT_EQ(std::count(gets.begin(), gets.end(), std::string("/") + promotion.path), 1) << promotion.path;
-    }
-    EXPECT_EQ(promotionLinks(run.output), std::vector<std::string>{}) << run.output;
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.path()) / "list_banner.xml"));
 }
 
 } // namespace

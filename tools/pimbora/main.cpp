@@ -55,8 +55,9 @@ constexpr const char* kUsage =
     "  --content-server URL  base URL of the content server (http or https); the device is then\n"
     "                      online, and the remote lists and pictures come from there\n"
     "  --request-timeout MS  deadline of each network request, in milliseconds of real time\n"
-    "                      (default: the build's PIMBORA_HTTP_TIMEOUT_MS); a stalled server holds a\n"
-    "                      run up no longer than that\n"
+    "                      (default: the build's PIMBORA_HTTP_TIMEOUT_MS, or with --seconds the\n"
+    "                      run's length when shorter, at least 1000); a stalled server holds a run\n"
+    "                      up no longer than that\n"
     "  --data DIR          the device's writable directory: settings, cached lists, pictures\n"
     "                      (default <temporary directory>/pimbora-data)\n"
     "  --help              this text\n";
@@ -281,7 +282,13 @@ int main(int argc, char** argv) {
     hostOptions.searchPaths = {std::string(PIMBORA_PACK_DIR) + "/"};
     hostOptions.connectionStatus = options.contentServer.empty() ? 0 : 1;
     if (!options.contentServer.empty()) VELDO_BuildSettings::setContentServerBaseUrl(options.contentServer);
-    if (options.requestTimeoutMs > 0) applyRequestTimeout(options.requestTimeoutMs);
+    if (options.requestTimeoutMs > 0) {
+        applyRequestTimeout(options.requestTimeoutMs);
+    } else if (options.secondsGiven) {
+        // A run of a few seconds should not wait half a minute for a server that does not answer.
+        const long runMs = std::max(1000L, std::lround(options.seconds * 1000.0));
+        if (runMs < engine::HttpClient::getInstance()->getSettings().transferTimeoutMs) applyRequestTimeout(runMs);
+    }
     // Each tap goes down in the frame of its time and up in the next one.
     const double dt = hostOptions.frameSeconds;
     std::multimap<long, const Tap*> downs;
