@@ -28,9 +28,11 @@ artifacts=build/fuzz/artifacts
 # Per input: 10 s at most, 2 GiB at most (the pixel and content caps keep honest inputs far below).
 limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048)
 
+# The check builds the whole preset (so the product also builds warning-free under clang); a long
+# run only what the targets need.
 build() {
     cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_targets
+    cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}" "$@"
 }
 
 seed_dirs() {
@@ -95,7 +97,7 @@ check)
         echo "unknown target '$target'; targets: ${targets[*]}" >&2
         exit 2
     fi
-    build
+    build --target fuzz_targets
     corpus=build/fuzz/corpus/$target
     mkdir -p "$corpus" "$artifacts"
     # shellcheck disable=SC2046

@@ -23,7 +23,6 @@ constexpr float kInSeconds = 0.4f;
 constexpr float kEatSeconds = 0.6f;
 constexpr float kReactionSeconds = 0.8f;
 constexpr float kEndSeconds = 0.4f;
-constexpr float kPernacchiaSeconds = 1.f;
 constexpr float kRisataSeconds = 1.2f;
 constexpr float kMargin = 0.05f;
 constexpr int kHalf = 1 << 30;   // a rand() draw of u = 0.5
