@@ -57,7 +57,8 @@ int defaultBandThreads() {
 
 } // namespace
 
-Renderer::~Renderer() { flush(); }
+// NOTE: on the calling thread only: a renderer may go at exit, after the band threads have.
+Renderer::~Renderer() { flushRows(false); }
 
 void Renderer::setTarget(uint8_t* pixels, int width, int height) {
     flush();
@@ -235,7 +236,9 @@ void Renderer::setRecording(bool recording) {
     m_recording = recording;
 }
 
-void Renderer::flush() {
+void Renderer::flush() { flushRows(true); }
+
+void Renderer::flushRows(bool inBands) {
     if (m_commands.empty()) return;
     const Rasterizer::Target into = target();
     long long pixels = 0;
@@ -264,7 +267,7 @@ void Renderer::flush() {
             }
         }
     };
-    const int threads = pixels < kParallelPixels ? 1 : getBandThreads();
+    const int threads = !inBands || pixels < kParallelPixels ? 1 : getBandThreads();
     if (threads <= 1 || m_height < 2 * kMinBandRows) {
         drawRows(0, m_height);
     } else {

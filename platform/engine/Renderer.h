@@ -83,6 +83,7 @@ private:
     [[nodiscard]] Rasterizer::Target target() const { return {m_pixels, m_width, m_height}; }
     void hold(const Texture2D* texture);   // keeps a recorded draw's texture alive until the flush
     void addTriangle(const Texture2D* texture, const Vec2 p[3], const Vec2 uv[3], std::size_t tint);
+    void flushRows(bool inBands);   // the flush, split into bands or on this thread alone
 
     uint8_t* m_pixels = nullptr;
     int m_width = 0;

@@ -7,6 +7,7 @@
 #include "Sprite.h"
 #include "PictureDirectoryTest.h"
 #include "TestImages.h"
+#include "Texture2D.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,34 @@ TEST_F(RenderTextureTest, OnePixelReadBackSeesTheSubtreeAtANodePoint) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getDataLen(), 4u);
     image->release();
+}
+
+// The picture records while drawing: a read flushes first, and a recorded sprite's texture stays
+// alive until then even when everything else has let it go.
+TEST_F(RenderTextureTest, ReadsWhileDrawingSeeEverythingDrawnEvenWhenItsTextureWentMeanwhile) {
+    RefPtr<RenderTexture> rt = RenderTexture::create(8, 8);
+    ASSERT_TRUE(rt);
+    rt->beginWithClear(0, 0, 0, 0);
+    {
+        Image image;
+        const std::vector<uint8_t> red(4 * 4 * 4, 255);
+        ASSERT_TRUE(image.initWithRawData(red.data(), red.size(), 4, 4));
+        RefPtr<Texture2D> texture = Texture2D::createWithImage(&image);
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        rt->visit(sprite);
+        AutoreleasePool::shared().drain();   // the RefPtrs were the last owners
+    }
+    EXPECT_EQ(rt->readPixel(1, 1), kWhite);
+    EXPECT_EQ(rt->readPixel(5, 5), kClear);
+    RefPtr<LayerColor> layer = LayerColor::create({0, 0, 255, 255}, 2, 2);
+    layer->setPosition(6, 6);
+    rt->visit(layer);
+    Image* picture = rt->newImage();   // still drawing: flushed for the read
+    EXPECT_EQ(picture->getPixel(6, 0), kBlue);
+    EXPECT_EQ(picture->getPixel(1, 6), kWhite);
+    picture->release();
+    rt->end();
 }
 
 TEST_F(RenderTextureTest, PicturesSaveUprightAndBadSizesFail) {

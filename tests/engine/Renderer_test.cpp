@@ -215,6 +215,32 @@ TEST(RendererTest, ClipRectanglesNestLimitDrawingAndSplitSharedEdgesOnce) {
     EXPECT_EQ(t.at(0, 0).a, 255);
 }
 
+// Recorded draws reach the pixels at a flush, when recording stops, and when the renderer goes; a
+// clear while recording paints over what came before it.
+TEST(RendererTest, RecordedDrawsReachThePixelsAtFlushStopOrDestruction) {
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    auto alphaAt = [&](int x, int y) { return pixels[(static_cast<std::size_t>(3 - y) * 4 + x) * 4 + 3]; };
+    {
+        Renderer r;
+        r.setTarget(pixels.data(), 4, 4);
+        r.setRecording(true);
+        r.drawSolidRect(Rect(0, 0, 1, 1), AffineTransform::IDENTITY, Color4B::WHITE);
+        r.flush();
+        EXPECT_EQ(alphaAt(0, 0), 255);
+        r.drawSolidRect(Rect(0, 0, 4, 4), AffineTransform::IDENTITY, Color4B::WHITE);
+        r.clear({0, 0, 0, 10});
+        r.drawSolidRect(Rect(1, 0, 1, 1), AffineTransform::IDENTITY, Color4B::WHITE);
+        r.setRecording(false);
+        EXPECT_EQ(alphaAt(0, 0), 10);
+        EXPECT_EQ(alphaAt(1, 0), 255);
+        r.setRecording(true);
+        r.drawSolidRect(Rect(2, 0, 1, 1), AffineTransform::IDENTITY, Color4B::WHITE);
+        EXPECT_EQ(r.getDrawCount(), 4u);
+    }
+    EXPECT_EQ(alphaAt(2, 0), 255);
+    EXPECT_EQ(alphaAt(3, 0), 10);
+}
+
 // Every drawing case gives the reference renderer's pixels exactly: drawn at once or recorded and
 // flushed, by the vector loops and by the scalar ones.
 TEST(RendererTest, EveryCaseGivesTheReferencePixels) {
