@@ -120,9 +120,10 @@ void Bone::updateWorldTransformWith(float x, float y, float rotation, float scal
     m_ashearY = shearY;
     m_appliedIsPose = false;
     m_appliedValid = true;
-    float cx, sx, cy, sy;
+    float cx, sx;
     cosSinDegrees(rotation + shearX, cx, sx);
-    cosSinDegrees(rotation + shearY, cy, sy);
+    float cy = cx, sy = sx;
+    if (shearY != shearX) cosSinDegrees(rotation + shearY, cy, sy);
     composeWorld(cx * scaleX, -sy * scaleY, sx * scaleX, cy * scaleY);
 }
 
