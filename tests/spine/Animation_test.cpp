@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(Curves, LinearSteppedAndBezierEase) {
     spine::Curves curves(3);
     curves.setStepped(1);
@@ -16,6 +18,8 @@ TEST(Curves, LinearSteppedAndBezierEase) {
     EXPECT_LT(curves.getPercent(2, 0.2f), 0.2f);
     EXPECT_GT(curves.getPercent(2, 0.8f), 0.8f);
     EXPECT_NEAR(curves.getPercent(2, 1.f), 1.f, 1e-6f);
+    // A fraction that is not a number (a NaN time) stays at the segment's start.
+    EXPECT_EQ(curves.getPercent(2, std::numeric_limits<float>::quiet_NaN()), 0.f);
 }
 
 TEST(Curves, BezierKeysFollowTheCurveItself) {
