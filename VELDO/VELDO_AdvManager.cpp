@@ -10,6 +10,7 @@
 #include "VELDO_Store_Config.h"
 #include "VELDO_UserDefault.h"
 #include "VELDO_Vyra_Store_Config.h"
+#include "VELDO_XmlText.h"
 
 #include "FileUtils.h"
 #include "HttpClient.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -79,7 +81,11 @@ int32_t intOf(const pugi::xml_node& element) { return element.text().as_int(0); 
 
 // A list's version (its `check`): 64-bit, as servers stamp lists with dates such as 202412261200;
 // 0 when missing or not a number.
-int64_t versionOf(const pugi::xml_node& element) { return element.text().as_llong(0); }
+// A list's version (its "check"): the element's whole text, as its cached copy reads, as a 64-bit
+// number (leading digits); 0 when not a number.
+int64_t versionOf(const pugi::xml_node& element) {
+    return std::strtoll(VELDO_XmlText::of(element).c_str(), nullptr, 10);
+}
 
 bool hasNoLink(const std::string& link) { return link.empty() || link == kNullLink; }
 

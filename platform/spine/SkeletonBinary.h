@@ -12,8 +12,7 @@ namespace spine {
 class Atlas;
 
 /// Reads skeleton data from Spine's binary export format, version 3.8 (the version string in the
-/// file must start with "3.8"). Files holding constraints, deform keys or linked meshes are refused
-/// with a reason: the binary layout cannot skip them safely.
+/// file must start with "3.8"; others are refused): everything the JSON reader reads, to the same data.
 /// Usage: `SkeletonBinary binary(atlas); auto data = binary.readSkeletonDataFile("a.skel");`
 class SkeletonBinary {
 public:

@@ -10,8 +10,8 @@ namespace spine {
 class Atlas;
 
 /// Reads skeleton data from Spine's JSON export format (the 3.8 layout; skins given as an object
-/// of the older exports are read too). Constraints, deform keys and linked meshes are not read:
-/// they are skipped with a warning.
+/// of the older exports are read too): bones, slots, skins, every attachment kind (linked meshes
+/// resolved after every skin), IK, transform and path constraints, events and every timeline.
 /// Usage: `SkeletonJson json(atlas); json.setScale(1.f); auto data = json.readSkeletonDataFile("a.json");`
 class SkeletonJson {
 public:

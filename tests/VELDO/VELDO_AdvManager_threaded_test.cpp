@@ -194,6 +194,23 @@ TEST_F(VELDO_AdvManagerServer, OnlyAStrictlyNewerVersionReplacesACachedList) {
     }
 }
 
+// A version split by a comment reads whole, as its cached copy (one text once re-serialised) does.
+TEST_F(VELDO_AdvManagerServer, AVersionSplitByACommentReadsWhole) {
+    const std::vector<std::pair<const char*, const char*>> lists = {
+        {"getAdv_xml.php", keys::DATACHECK_FILE_ADV},
+        {"getBanner_xml.php", keys::DATACHECK_FILE_BANNER},
+    };
+    for (const auto& [script, key] : lists) {
+        SCOPED_TRACE(script);
+        settings().setStringForKey(key, "5");
+        server().setVersion(script, "2024<!-- generated -->1226");
+        test::LogCapture log;
+        launch();
+        EXPECT_EQ(VELDO_AdvManager::getListVersion(key), 20241226);
+        expectNoFlagSet();
+    }
+}
+
 // The list's version unchanged: its pictures are fetched again only while they are not all there.
 TEST_F(VELDO_AdvManagerServer, AnUnchangedPromotionListFetchesItsPicturesOnlyWhenNotAllDownloaded) {
     for (const bool downloaded : {false, true}) {
