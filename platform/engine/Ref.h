@@ -15,8 +15,16 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();                        ///< adds one reference
-    void release();                       ///< drops one reference; deletes at zero
+    /// Adds one reference. Inline: actions and dispatch retain around every call.
+    void retain() {
+        assert(m_referenceCount > 0);
+        ++m_referenceCount;
+    }
+    /// Drops one reference; deletes at zero.
+    void release() {
+        assert(m_referenceCount > 0);
+        if (--m_referenceCount == 0) delete this;
+    }
     Ref* autorelease();                   ///< hands one reference to the pool drained at the end of the frame
     unsigned getReferenceCount() const { return m_referenceCount; }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,36 @@ TEST(ActionEase, CurvesMatchTheStandardFormulas) {
         EXPECT_NEAR(c.curve(c.t), c.expected, 2e-5f);
         EXPECT_EQ(c.curve(0.f), 0.f);
         EXPECT_EQ(c.curve(1.f), 1.f);
+    }
+}
+
+// The sine eases use their own trigonometry: over a dense sweep of progress it must give the C
+// library's results but for a last bit in a few cases (a float rounded the other way).
+TEST(ActionEase, SineCurvesAgreeWithTheLibraryTrigonometry) {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const struct {
+        const char* name;
+        float (*curve)(float);
+        std::function<float(float)> library;
+    } curves[] = {
+        {"sineIn", easing::sineIn, [&](float t) { return 1.f - std::cos(t * kPi / 2.f); }},
+        {"sineOut", easing::sineOut, [&](float t) { return std::sin(t * kPi / 2.f); }},
+        {"sineInOut", easing::sineInOut, [&](float t) { return -0.5f * (std::cos(kPi * t) - 1.f); }},
+    };
+    constexpr int kSteps = 200000;
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.name);
+        int differing = 0;
+        float worst = 0.f;
+        for (int i = 1; i < kSteps; ++i) {
+            const float t = static_cast<float>(i) / kSteps;
+            const float ours = c.curve(t), theirs = c.library(t);
+            if (ours != theirs) ++differing;
+            worst = std::max(worst, std::fabs(ours - theirs));
+        }
+        EXPECT_LE(worst, 1.2e-7f); // one unit in the last place of 1
+        // The library is within a unit in the last place, not always correctly rounded as ours is.
+        EXPECT_LT(differing, kSteps / 50);
     }
 }
 
