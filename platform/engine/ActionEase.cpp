@@ -26,16 +26,14 @@ constexpr double kHalfPiHigh = 1.57079632679489655800e+00; // pi/2 = high + low,
 constexpr double kHalfPiLow = 6.12323399573676603587e-17;
 
 inline double sinSeries(double y) {
-    const double y2 = y * y;
-    double p = 1.0 / 355687428096000.0; // 1/17!
-    p = p * y2 - 1.0 / 1307674368000.0;
-    p = p * y2 + 1.0 / 6227020800.0;
-    p = p * y2 - 1.0 / 39916800.0;
-    p = p * y2 + 1.0 / 362880.0;
-    p = p * y2 - 1.0 / 5040.0;
-    p = p * y2 + 1.0 / 120.0;
-    p = p * y2 - 1.0 / 6.0;
-    p = p * y2 + 1.0;
+    // The coefficients 1/1!, -1/3!, ... 1/17! of y^(2k+1), summed by Estrin's scheme: pairs first,
+    // then pairs of pairs, so the chain of dependent operations is four deep instead of nine.
+    const double z = y * y, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double a0 = 1.0 - z * (1.0 / 6.0);
+    const double a1 = 1.0 / 120.0 - z * (1.0 / 5040.0);
+    const double a2 = 1.0 / 362880.0 - z * (1.0 / 39916800.0);
+    const double a3 = 1.0 / 6227020800.0 - z * (1.0 / 1307674368000.0);
+    const double p = (a0 + a1 * z2) + (a2 + a3 * z2) * z4 + (1.0 / 355687428096000.0) * z8;
     return y * p;
 }
 
