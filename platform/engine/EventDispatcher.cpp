@@ -149,9 +149,14 @@ void EventDispatcher::removeAllEventListeners() {
     auto all = std::move(m_listeners);
     m_listeners.clear();
     m_listenerCount = 0;
+    // NOTE: the nodes are not visited (a reset may come after some of them went); a count left high
+    // only costs a look-up that finds nothing.
     for (const auto& l : all) {
-        if (l) detach(l.get());
+        if (!l) continue;
+        l->m_registered = false;
+        l->m_node = nullptr;
     }
+    for (auto& [id, gesture] : m_gestures) gesture.claimers.clear();
     m_byNode.clear();
     for (Ranking& ranking : m_rankings) ranking = Ranking{};
     if (m_dispatchDepth == 0) return;
