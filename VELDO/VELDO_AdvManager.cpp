@@ -10,7 +10,6 @@
 #include "VELDO_Store_Config.h"
 #include "VELDO_UserDefault.h"
 #include "VELDO_Vyra_Store_Config.h"
-#include "VELDO_XmlText.h"
 
 #include "FileUtils.h"
 #include "HttpClient.h"
@@ -80,12 +79,8 @@ std::string textOf(const pugi::xml_node& element) {
 int32_t intOf(const pugi::xml_node& element) { return element.text().as_int(0); }
 
 // A list's version (its `check`): 64-bit, as servers stamp lists with dates such as 202412261200;
-// 0 when missing or not a number.
-// A list's version (its "check"): the element's whole text, as its cached copy reads, as a 64-bit
-// number (leading digits); 0 when not a number.
-int64_t versionOf(const pugi::xml_node& element) {
-    return std::strtoll(VELDO_XmlText::of(element).c_str(), nullptr, 10);
-}
+// read from the element's whole text, as its cached copy reads; 0 when missing or not a number.
+int64_t versionOf(const pugi::xml_node& element) { return std::strtoll(textOf(element).c_str(), nullptr, 10); }
 
 bool hasNoLink(const std::string& link) { return link.empty() || link == kNullLink; }
 

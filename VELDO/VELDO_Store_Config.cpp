@@ -3,7 +3,6 @@
 #include "VELDO_BuildSettings.h"
 #include "VELDO_SafeFileName.h"
 #include "VELDO_SettingsKeys.h"
-#include "VELDO_XmlText.h"
 
 #include "FileUtils.h"
 #include "Log.h"
@@ -15,7 +14,16 @@
 
 namespace {
 
-std::string textOf(const pugi::xml_node& element) { return VELDO_XmlText::of(element); }
+// An element's own text: its text and CDATA children joined, so a comment or processing instruction
+// inside a value (which the parser drops) does not cut it short, and the reply reads as its cached,
+// re-serialised copy (where the pieces are one text); "" when missing or empty.
+std::string textOf(const pugi::xml_node& element) {
+    std::string text;
+    for (const pugi::xml_node child : element.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    }
+    return text;
+}
 
 // The text as a decimal integer (leading digits, like the reader always did); 0 when not a number.
 int32_t idOf(const pugi::xml_node& element) {
