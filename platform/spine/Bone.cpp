@@ -106,7 +106,7 @@ void Bone::updateWorldTransform() {
     if (m_localDirty) updateLocalMatrix();
     m_appliedIsPose = true;
     m_appliedValid = true;
-    composeWorld(m_la, m_lb, m_lc, m_ld);
+    composeWorld(m_x, m_y, m_la, m_lb, m_lc, m_ld);
 }
 
 void Bone::updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
@@ -124,10 +124,24 @@ void Bone::updateWorldTransformWith(float x, float y, float rotation, float scal
     cosSinDegrees(rotation + shearX, cx, sx);
     float cy = cx, sy = sx;
     if (shearY != shearX) cosSinDegrees(rotation + shearY, cy, sy);
-    composeWorld(cx * scaleX, -sy * scaleY, sx * scaleX, cy * scaleY);
+    composeWorld(x, y, cx * scaleX, -sy * scaleY, sx * scaleX, cy * scaleY);
 }
 
-void Bone::composeWorld(float la, float lb, float lc, float ld) {
+void Bone::composeWorld(float x, float y, float la, float lb, float lc, float ld) {
+    if (m_parent && m_data->transformMode == TransformMode::Normal) {
+        const Bone& p = *m_parent;
+        m_worldX = p.m_a * x + p.m_b * y + p.m_worldX;
+        m_worldY = p.m_c * x + p.m_d * y + p.m_worldY;
+        m_a = p.m_a * la + p.m_b * lc;
+        m_b = p.m_a * lb + p.m_b * ld;
+        m_c = p.m_c * la + p.m_d * lc;
+        m_d = p.m_c * lb + p.m_d * ld;
+        return;
+    }
+    composeWorldInherited(x, y, la, lb, lc, ld);
+}
+
+void Bone::composeWorldInherited(float x, float y, float la, float lb, float lc, float ld) {
     const Skeleton& skeleton = *m_skeleton;
     const float sx = skeleton.getScaleX(), sy = skeleton.getScaleY();
     if (!m_parent) {
@@ -135,20 +149,13 @@ void Bone::composeWorld(float la, float lb, float lc, float ld) {
         m_b = lb * sx;
         m_c = lc * sy;
         m_d = ld * sy;
-        m_worldX = getAppliedX() * sx + skeleton.getX();
-        m_worldY = getAppliedY() * sy + skeleton.getY();
+        m_worldX = x * sx + skeleton.getX();
+        m_worldY = y * sy + skeleton.getY();
         return;
     }
     const Bone& p = *m_parent;
-    m_worldX = p.m_a * getAppliedX() + p.m_b * getAppliedY() + p.m_worldX;
-    m_worldY = p.m_c * getAppliedX() + p.m_d * getAppliedY() + p.m_worldY;
-    if (m_data->transformMode == TransformMode::Normal) {
-        m_a = p.m_a * la + p.m_b * lc;
-        m_b = p.m_a * lb + p.m_b * ld;
-        m_c = p.m_c * la + p.m_d * lc;
-        m_d = p.m_c * lb + p.m_d * ld;
-        return;
-    }
+    m_worldX = p.m_a * x + p.m_b * y + p.m_worldX;
+    m_worldY = p.m_c * x + p.m_d * y + p.m_worldY;
     if (m_data->transformMode == TransformMode::OnlyTranslation) {
         m_a = la * sx;
         m_b = lb * sx;

@@ -109,8 +109,10 @@ private:
         m_worldX = x = wx;
         m_worldY = y = wy;
     }
-    /// World matrix and position from a local matrix and the applied values.
-    void composeWorld(float la, float lb, float lc, float ld);
+    /// World matrix and position from the applied position and a local matrix.
+    void composeWorld(float x, float y, float la, float lb, float lc, float ld);
+    /// The same for the root and the bones that do not inherit their parent's transform normally.
+    void composeWorldInherited(float x, float y, float la, float lb, float lc, float ld);
     /// World matrix for the inheritance modes that drop the parent's rotation, scale or reflection.
     void updateInheritedTransform(const Bone& parent, float skeletonScaleX, float skeletonScaleY);
 

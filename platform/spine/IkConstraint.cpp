@@ -2,6 +2,7 @@
 
 #include "Bone.h"
 #include "Skeleton.h"
+#include "Trigonometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress
             const float sa = p.a / skeleton.getScaleX(), sc = p.c / skeleton.getScaleY();
             p.b = -sc * s * skeleton.getScaleX();
             p.d = sa * s * skeleton.getScaleY();
-            rotationIK += std::atan2(sc, sa) * kDegrees;
+            rotationIK += atan2Radians(sc, sa) * kDegrees;
         }
         const float x = targetX - p.x, y = targetY - p.y;
         const float det = p.a * p.d - p.b * p.c;
@@ -79,7 +80,7 @@ void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress
         tx = (x * p.d - y * p.b) / det - bone.getAppliedX();
         ty = (y * p.a - x * p.c) / det - bone.getAppliedY();
     }
-    rotationIK += std::atan2(ty, tx) * kDegrees;
+    rotationIK += atan2Radians(ty, tx) * kDegrees;
     if (bone.getAppliedScaleX() < 0.f) rotationIK += 180.f;
     rotationIK = wrapDegrees(rotationIK);
     float sx = bone.getAppliedScaleX(), sy = bone.getAppliedScaleY();
@@ -180,12 +181,14 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
             cosine = 1.f;
             if (stretch) sx *= (std::sqrt(dd) / (l1 + l2) - 1.f) * alpha + 1.f;
         }
-        a2 = std::acos(cosine) * bend;
-        const float a = l1 + l2 * cosine, b = l2 * std::sin(a2);
-        a1 = std::atan2(ty * a - tx * b, tx * a + ty * b);
+        // The child's angle, by its sine (not negative) and cosine, and bent to the chosen side.
+        const float sine = std::sqrt((1.f - cosine) * (1.f + cosine));
+        a2 = atan2Radians(sine, cosine) * bend;
+        const float a = l1 + l2 * cosine, b = l2 * sine * bend;
+        a1 = atan2Radians(ty * a - tx * b, tx * a + ty * b);
     } else {
         // The child's length seen through the parent's unequal scales traces an ellipse.
-        const float a = psx * l2, b = psy * l2, aa = a * a, bb = b * b, ta = std::atan2(ty, tx);
+        const float a = psx * l2, b = psy * l2, aa = a * a, bb = b * b, ta = atan2Radians(ty, tx);
         bool solved = false;
         float c = bb * l1 * l1 + aa * dd - aa * bb;
         const float c1 = -2.f * bb * l1, c2 = bb - aa, disc = c1 * c1 - 4.f * c2 * c;
@@ -197,8 +200,8 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
             const float r = std::fabs(r0) < std::fabs(r1) ? r0 : r1;
             if (r * r <= dd) {
                 const float yy = std::sqrt(dd - r * r) * bend;
-                a1 = ta - std::atan2(yy, r);
-                a2 = std::atan2(yy / psy, (r - l1) / psx);
+                a1 = ta - atan2Radians(yy, r);
+                a2 = atan2Radians(yy / psy, (r - l1) / psx);
                 solved = true;
             }
         }
@@ -208,7 +211,7 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
             float maxAngle = 0.f, maxX = l1 + a, maxDist = maxX * maxX, maxY = 0.f;
             c = -a * l1 / (aa - bb);
             if (c >= -1.f && c <= 1.f) {
-                c = std::acos(c);
+                c = acosRadians(c);
                 const float ex = a * std::cos(c) + l1, ey = b * std::sin(c), d = ex * ex + ey * ey;
                 if (d < minDist) {
                     minAngle = c;
@@ -224,15 +227,15 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
                 }
             }
             if (dd <= (minDist + maxDist) / 2.f) {
-                a1 = ta - std::atan2(minY * bend, minX);
+                a1 = ta - atan2Radians(minY * bend, minX);
                 a2 = minAngle * bend;
             } else {
-                a1 = ta - std::atan2(maxY * bend, maxX);
+                a1 = ta - atan2Radians(maxY * bend, maxX);
                 a2 = maxAngle * bend;
             }
         }
     }
-    const float offset = std::atan2(cy, cx) * sign;
+    const float offset = atan2Radians(cy, cx) * sign;
     float rotation = parent.getAppliedRotation();
     a1 = wrapDegrees((a1 - offset) * kDegrees + parentFlip - rotation);
     parent.updateWorldTransformWith(px, py, rotation + a1 * alpha, sx, parent.getAppliedScaleY(), 0.f, 0.f);

@@ -4,6 +4,7 @@
 #include "PathAttachment.h"
 #include "Skeleton.h"
 #include "Slot.h"
+#include "Trigonometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ PathConstraint::Place PathConstraint::curvePlace(std::size_t curve, float t) con
         dx = w[6] - w[0];
         dy = w[7] - w[1];
     }
-    return {x, y, std::atan2(dy, dx)};
+    return {x, y, atan2Radians(dy, dx)};
 }
 
 float PathConstraint::curveTimeAtLength(std::size_t curve, float length) const {
@@ -131,8 +132,10 @@ void PathConstraint::computePlaces(const PathAttachment& path, bool percentPosit
                 dx = w[6] - w[0];
                 dy = w[7] - w[1];
             }
-            const float angle = std::atan2(dy, dx), along = before ? p : p - pathLength;
-            m_places[i] = {ox + along * std::cos(angle), oy + along * std::sin(angle), angle};
+            const float angle = atan2Radians(dy, dx), along = before ? p : p - pathLength;
+            float cosine, sine;
+            cosSinRadians(angle, cosine, sine);
+            m_places[i] = {ox + along * cosine, oy + along * sine, angle};
             continue;
         }
         const std::size_t curve = static_cast<std::size_t>(
@@ -204,18 +207,21 @@ void PathConstraint::apply() {
             float r;
             if (tangents) r = m_places[i].angle;
             else if (m_spaces[i + 1] == 0.f) r = next.angle;
-            else r = std::atan2(dy, dx);
-            r -= std::atan2(c, a);
+            else r = atan2Radians(dy, dx);
+            r -= atan2Radians(c, a);
             if (tip) {
                 // In a chain the next bone starts at this bone's tip as turned, not on the path.
-                const float cosine = std::cos(r), sine = std::sin(r), boneLength = bone.getData().length;
+                float cosine, sine;
+                cosSinRadians(r, cosine, sine);
+                const float boneLength = bone.getData().length;
                 boneX += (boneLength * (cosine * a - sine * c) - dx) * rotateMix;
                 boneY += (boneLength * (sine * a + cosine * c) - dy) * rotateMix;
             } else {
                 r += offsetRotation;
             }
             r = wrapRadians(r) * rotateMix;
-            const float cosine = std::cos(r), sine = std::sin(r);
+            float cosine, sine;
+            cosSinRadians(r, cosine, sine);
             const float na = cosine * a - sine * c, nb = cosine * b - sine * d, nc = sine * a + cosine * c, nd = sine * b + cosine * d;
             a = na; b = nb; c = nc; d = nd;
         }

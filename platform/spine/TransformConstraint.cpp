@@ -2,6 +2,7 @@
 
 #include "Bone.h"
 #include "Skeleton.h"
+#include "Trigonometry.h"
 
 #include <cmath>
 #include <numbers>
@@ -23,7 +24,8 @@ float wrapDegrees(float degrees) { return degrees - 360.f * std::floor((degrees 
 
 /// Turns the bone's world matrix by `r` radians.
 void rotateWorld(Bone& bone, float r) {
-    const float cosine = std::cos(r), sine = std::sin(r);
+    float cosine, sine;
+    cosSinRadians(r, cosine, sine);
     const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
     bone.setWorldMatrix(cosine * a - sine * c, cosine * b - sine * d, sine * a + cosine * c, sine * b + cosine * d);
 }
@@ -61,7 +63,7 @@ void TransformConstraint::applyAbsoluteWorld() {
     const float offsetRotation = m_data->offsetRotation * reflect, offsetShearY = m_data->offsetShearY * reflect;
     for (Bone* bone : m_bones) {
         if (rotateMix != 0.f) {
-            const float r = wrapRadians(std::atan2(tc, ta) - std::atan2(bone->getC(), bone->getA()) + offsetRotation);
+            const float r = wrapRadians(atan2Radians(tc, ta) - atan2Radians(bone->getC(), bone->getA()) + offsetRotation);
             rotateWorld(*bone, r * rotateMix);
         }
         if (translateMix != 0.f) {
@@ -87,11 +89,13 @@ void TransformConstraint::applyAbsoluteWorld() {
         }
         if (shearMix > 0.f) {
             const float b = bone->getB(), d = bone->getD();
-            const float by = std::atan2(d, b);
-            float r = wrapRadians(std::atan2(td, tb) - std::atan2(tc, ta) - (by - std::atan2(bone->getC(), bone->getA())));
+            const float by = atan2Radians(d, b);
+            float r = wrapRadians(atan2Radians(td, tb) - atan2Radians(tc, ta) - (by - atan2Radians(bone->getC(), bone->getA())));
             r = by + (r + offsetShearY) * shearMix;
             const float s = std::sqrt(b * b + d * d);
-            bone->setWorldMatrix(bone->getA(), std::cos(r) * s, bone->getC(), std::sin(r) * s);
+            float cosine, sine;
+            cosSinRadians(r, cosine, sine);
+            bone->setWorldMatrix(bone->getA(), cosine * s, bone->getC(), sine * s);
         }
     }
 }
@@ -102,7 +106,7 @@ void TransformConstraint::applyRelativeWorld() {
     const float reflect = ta * td - tb * tc > 0.f ? kRadians : -kRadians;
     const float offsetRotation = m_data->offsetRotation * reflect, offsetShearY = m_data->offsetShearY * reflect;
     for (Bone* bone : m_bones) {
-        if (rotateMix != 0.f) rotateWorld(*bone, wrapRadians(std::atan2(tc, ta) + offsetRotation) * rotateMix);
+        if (rotateMix != 0.f) rotateWorld(*bone, wrapRadians(atan2Radians(tc, ta) + offsetRotation) * rotateMix);
         if (translateMix != 0.f) {
             const engine::Vec2 by = target.localToWorld({m_data->offsetX, m_data->offsetY});
             bone->setWorldPosition(bone->getWorldX() + by.x * translateMix, bone->getWorldY() + by.y * translateMix);
@@ -113,11 +117,13 @@ void TransformConstraint::applyRelativeWorld() {
             bone->setWorldMatrix(bone->getA() * sx, bone->getB() * sy, bone->getC() * sx, bone->getD() * sy);
         }
         if (shearMix > 0.f) {
-            const float shear = wrapRadians(std::atan2(td, tb) - std::atan2(tc, ta));
+            const float shear = wrapRadians(atan2Radians(td, tb) - atan2Radians(tc, ta));
             const float b = bone->getB(), d = bone->getD();
-            const float r = std::atan2(d, b) + (shear - kPi / 2.f + offsetShearY) * shearMix;
+            const float r = atan2Radians(d, b) + (shear - kPi / 2.f + offsetShearY) * shearMix;
             const float s = std::sqrt(b * b + d * d);
-            bone->setWorldMatrix(bone->getA(), std::cos(r) * s, bone->getC(), std::sin(r) * s);
+            float cosine, sine;
+            cosSinRadians(r, cosine, sine);
+            bone->setWorldMatrix(bone->getA(), cosine * s, bone->getC(), sine * s);
         }
     }
 }

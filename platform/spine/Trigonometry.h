@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace spine {
@@ -72,5 +73,64 @@ inline void cosSinDegrees(Float4 degrees, Float4& cosine, Float4& sine) {
     trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(degrees, cosine, sine);
 }
 #endif
+
+namespace trigonometry {
+
+/// atan(t) for |t| <= tan(22.5°): t + t³·p(t²), p fitted to the least greatest error (5e-9 before
+/// rounding).
+inline float atanOctant(float t) {
+    const float u = t * t;
+    return t + t * u * (-3.333275666e-1f + u * (1.997187919e-1f + u * (-1.382445274e-1f + u * 7.902595401e-2f)));
+}
+
+/// Per case of atan2Radians (reduced: 1, swapped: 2, x negative: 4), the angle the reduced
+/// arctangent is added to or taken from, as a float and its remainder, and the direction.
+struct OctantBase {
+    float high, low, direction;
+};
+/// `eighths` eighths of a turn as a float and the float nearest what that leaves out.
+constexpr OctantBase octantBase(int eighths, float direction) {
+    const double exact = eighths * std::numbers::pi / 4.0;
+    const auto high = static_cast<float>(exact);
+    return {high, static_cast<float>(exact - static_cast<double>(high)), direction};
+}
+inline constexpr OctantBase kOctantBases[8] = {
+    octantBase(0, 1.f), octantBase(1, 1.f), octantBase(2, -1.f), octantBase(1, -1.f),
+    octantBase(4, -1.f), octantBase(3, -1.f), octantBase(2, 1.f), octantBase(3, 1.f),
+};
+
+} // namespace trigonometry
+
+/// Cosine and sine of an angle in radians, through degrees (a relative error of a float step more).
+inline void cosSinRadians(float radians, float& cosine, float& sine) {
+    cosSinDegrees(radians * (180.f / std::numbers::pi_v<float>), cosine, sine);
+}
+
+/// The angle of (x, y) in radians, -pi .. pi, as std::atan2 gives it, within 2e-7 of the exact
+/// angle (a float step at pi is 2.4e-7). The smaller coordinate over the larger is brought within
+/// an eighth of a turn by one division and a short polynomial gives its arctangent; the octant adds
+/// a constant. Several times cheaper than std::atan2, which constraints call a few times each per
+/// frame. Zero, huge, infinite and not-a-number coordinates go to std::atan2.
+inline float atan2Radians(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const bool swapped = ay > ax;
+    const float small = swapped ? ax : ay, large = swapped ? ay : ax;
+    // (Near the largest floats the sum below would overflow.)
+    if (!(large > 0.f && large < 1e37f)) return std::atan2(y, x);
+    // Past tan(22.5°) the angle is 45° plus that of (large + small, small − large).
+    const bool reduced = small > 0.41421356f * large;
+    const float t = reduced ? (small - large) / (small + large) : small / large;
+    const trigonometry::OctantBase& base =
+        trigonometry::kOctantBases[(reduced ? 1 : 0) | (swapped ? 2 : 0) | (std::signbit(x) ? 4 : 0)];
+    const float angle = base.high + (base.direction * trigonometry::atanOctant(t) + base.low);
+    return std::copysign(angle, y);
+}
+
+/// The arc cosine in radians, 0 .. pi, within 2e-7 of the exact one: the angle of
+/// (c, sqrt((1 − c)(1 + c))). Outside −1 .. 1 (and for not a number), not a number.
+inline float acosRadians(float c) {
+    if (!(std::fabs(c) <= 1.f)) return std::numeric_limits<float>::quiet_NaN();
+    return atan2Radians(std::sqrt((1.f - c) * (1.f + c)), c);
+}
 
 } // namespace spine

@@ -54,3 +54,65 @@ TEST(Trigonometry, CosSinDegreesMatchLibmOverTheWholeDomain) {
         EXPECT_EQ(sine, 0.f);
     }
 }
+
+TEST(Trigonometry, Atan2AndAcosMatchLibmOverTheWholeDomain) {
+    // Every direction densely, at tiny, plain and huge lengths, against double-precision libm at the
+    // float coordinates themselves; then both sides of every octant's edge.
+    double worst = 0.0;
+    auto check = [&worst](float y, float x) {
+        const double exact = std::atan2(static_cast<double>(y), static_cast<double>(x));
+        const double error = std::fabs(spine::atan2Radians(y, x) - exact);
+        worst = std::max(worst, error);
+        return error;
+    };
+    constexpr int kSteps = 400000;
+    for (float length : {1e-30f, 1e-3f, 1.f, 7.5f, 1e4f, 1e30f}) {
+        for (int i = 0; i <= kSteps; ++i) {
+            const double angle = -std::numbers::pi + 2.0 * std::numbers::pi * i / kSteps;
+            const auto x = static_cast<float>(length * std::cos(angle)), y = static_cast<float>(length * std::sin(angle));
+            ASSERT_LT(check(y, x), 2e-7) << "at (" << x << ", " << y << ")";
+        }
+    }
+    for (float edge : {0.41421356f, 1.f}) {
+        float ratio = edge;
+        for (int i = 0; i < 1000; ++i) ratio = std::nextafter(ratio, 0.f);
+        for (int i = 0; i < 2000; ++i, ratio = std::nextafter(ratio, 2.f))
+            for (float sy : {1.f, -1.f})
+                for (float sx : {1.f, -1.f}) {
+                    ASSERT_LT(check(sy * ratio, sx), 2e-7) << "at ratio " << ratio;
+                    ASSERT_LT(check(sy, sx * ratio), 2e-7) << "at ratio " << ratio;
+                }
+    }
+    EXPECT_GT(worst, 0.0);
+    // On the axes, at zero of either sign, huge, infinite and not a number: exactly std::atan2.
+    constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float specials[] = {0.f, -0.f, 2.f, -2.f, 3e38f, -3e38f, kInf, -kInf, kNaN};
+    for (float y : specials)
+        for (float x : specials) {
+            const float expected = std::atan2(y, x), actual = spine::atan2Radians(y, x);
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(actual)) << "at (" << x << ", " << y << ")";
+                continue;
+            }
+            EXPECT_NEAR(actual, expected, 2e-7) << "at (" << x << ", " << y << ")";
+            EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << "at (" << x << ", " << y << ")";
+        }
+
+    double worstAcos = 0.0;
+    for (int i = -kSteps; i <= kSteps; ++i) {
+        const auto c = static_cast<float>(static_cast<double>(i) / kSteps);
+        const double error = std::fabs(spine::acosRadians(c) - std::acos(static_cast<double>(c)));
+        worstAcos = std::max(worstAcos, error);
+        ASSERT_LT(error, 2e-7) << "at " << c;
+    }
+    EXPECT_GT(worstAcos, 0.0);
+    // Just inside ±1, where the angle changes fastest.
+    float c = 1.f;
+    for (int i = 0; i < 1000; ++i, c = std::nextafter(c, 0.f)) {
+        EXPECT_NEAR(spine::acosRadians(c), std::acos(static_cast<double>(c)), 2e-7) << "at " << c;
+        EXPECT_NEAR(spine::acosRadians(-c), std::acos(-static_cast<double>(c)), 2e-7) << "at " << -c;
+    }
+    EXPECT_EQ(spine::acosRadians(1.f), 0.f);
+    EXPECT_TRUE(std::isnan(spine::acosRadians(1.0001f)));
+    EXPECT_TRUE(std::isnan(spine::acosRadians(kNaN)));
+}
