@@ -4,7 +4,12 @@
 #include "Trigonometry.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
+#ifdef __SSE2__
+#include <emmintrin.h> // _mm_movemask_ps
+#endif
 
 namespace spine {
 
@@ -15,98 +20,161 @@ constexpr float kRadians = std::numbers::pi_v<float> / 180.f;
 } // namespace
 
 Bone::Bone(const BoneData& data, Skeleton& skeleton, Bone* parent)
-    : m_data(&data), m_skeleton(&skeleton), m_parent(parent), m_x(data.x), m_y(data.y), m_rotation(data.rotation),
-      m_scaleX(data.scaleX), m_scaleY(data.scaleY), m_shearX(data.shearX), m_shearY(data.shearY) {}
+    : m_parent(parent), m_pose{data.x, data.y, data.rotation, data.scaleX, data.scaleY, data.shearX, data.shearY},
+      m_data(&data), m_skeleton(&skeleton) {}
 
 void Bone::setToSetupPose() {
     const BoneData& d = *m_data;
-    m_x = d.x;
-    m_y = d.y;
-    m_rotation = d.rotation;
-    m_scaleX = d.scaleX;
-    m_scaleY = d.scaleY;
-    m_shearX = d.shearX;
-    m_shearY = d.shearY;
+    m_pose.x = d.x;
+    m_pose.y = d.y;
+    m_pose.rotation = d.rotation;
+    m_pose.scaleX = d.scaleX;
+    m_pose.scaleY = d.scaleY;
+    m_pose.shearX = d.shearX;
+    m_pose.shearY = d.shearY;
     m_localDirty = true;
 }
 
 void Bone::updateLocalMatrix() {
-    float ax = m_rotation + m_shearX, ay = m_rotation + m_shearY;
+    float ax = m_pose.rotation + m_pose.shearX, ay = m_pose.rotation + m_pose.shearY;
     float cx, sx;
     cosSinDegrees(ax, cx, sx);
     float cy = cx, sy = sx;
     if (ay != ax) cosSinDegrees(ay, cy, sy);
     // The y axis is the x axis turned a quarter further: (cos(a + 90°), sin(a + 90°)) = (-sin a, cos a).
-    m_la = cx * m_scaleX;
-    m_lc = sx * m_scaleX;
-    m_lb = -sy * m_scaleY;
-    m_ld = cy * m_scaleY;
+    m_local.a = cx * m_pose.scaleX;
+    m_local.c = sx * m_pose.scaleX;
+    m_local.b = -sy * m_pose.scaleY;
+    m_local.d = cy * m_pose.scaleY;
     m_localDirty = false;
 }
 
+#ifdef SPINE_HAS_FLOAT4
+namespace {
+
+/// Lanes of four rows as four columns (a 4×4 transpose).
+void transpose(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
+    const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const Float4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+/// True when some lane of the comparison is true.
+bool anyLane(Int4 mask) {
+#ifdef __SSE2__
+    return _mm_movemask_ps(std::bit_cast<__m128>(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+/// Angles brought within range as trigonometry::withinRange does, lane for lane; almost always
+/// already there, which one comparison of the magnitudes' bits tells (not a number compares above).
+[[gnu::noinline]] Float4 withinRangeEach(Float4 degrees) {
+    for (int i = 0; i < 4; ++i) degrees[i] = trigonometry::withinRange(degrees[i]);
+    return degrees;
+}
+inline Float4 withinRange(Float4 degrees) {
+    const Int4 magnitude = std::bit_cast<Int4>(std::bit_cast<Bits4>(degrees) & 0x7fffffffu);
+    return anyLane(magnitude >= std::bit_cast<int32_t>(1e7f)) ? withinRangeEach(degrees) : degrees;
+}
+
+} // namespace
+
+void Bone::updateLocalMatrices(Bone& b0, Bone& b1, Bone& b2, Bone& b3) {
+    // Rotation, scales and shear x of each bone in a row (named after the columns they become), then
+    // one vector per value.
+    Float4 rotation, scaleX, scaleY, shearX;
+    constexpr std::size_t kRotation = offsetof(Pose, rotation);
+    static_assert(offsetof(Pose, shearX) == kRotation + 3 * sizeof(float));
+    std::memcpy(&rotation, reinterpret_cast<const char*>(&b0.m_pose) + kRotation, sizeof rotation);
+    std::memcpy(&scaleX, reinterpret_cast<const char*>(&b1.m_pose) + kRotation, sizeof scaleX);
+    std::memcpy(&scaleY, reinterpret_cast<const char*>(&b2.m_pose) + kRotation, sizeof scaleY);
+    std::memcpy(&shearX, reinterpret_cast<const char*>(&b3.m_pose) + kRotation, sizeof shearX);
+    transpose(rotation, scaleX, scaleY, shearX);
+    const Float4 shearY = {b0.m_pose.shearY, b1.m_pose.shearY, b2.m_pose.shearY, b3.m_pose.shearY};
+    Float4 cx, sx, cy, sy;
+    trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(withinRange(rotation + shearX), cx, sx);
+    if (anyLane(shearX != shearY)) {
+        trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(withinRange(rotation + shearY), cy, sy);
+    } else {
+        cy = cx;
+        sy = sx;
+    }
+    // The y axis is the x axis turned a quarter further: (cos(a + 90°), sin(a + 90°)) = (-sin a, cos a).
+    Float4 m0 = cx * scaleX, m1 = sx * scaleX, m2 = -sy * scaleY, m3 = cy * scaleY;
+    transpose(m0, m1, m2, m3);
+    std::memcpy(&b0.m_local, &m0, sizeof m0);
+    std::memcpy(&b1.m_local, &m1, sizeof m1);
+    std::memcpy(&b2.m_local, &m2, sizeof m2);
+    std::memcpy(&b3.m_local, &m3, sizeof m3);
+}
+#endif
+
 void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
 #ifdef SPINE_HAS_FLOAT4
-    // Bones gathered four at a time into vectors, each bone's matrix put back.
-    constexpr int kBatch = 4;
-    Bone* batch[kBatch];
+    // Bones four at a time: runs of four that all changed as they lie (animated skeletons), the
+    // others gathered; the last few padded with the last one, which computes the same matrix again.
+    Bone* batch[4];
     int count = 0;
-    auto update = [&batch]() {
-        Float4 la[kBatch / 4], lb[kBatch / 4], lc[kBatch / 4], ld[kBatch / 4];
-        for (int h = 0; h < kBatch / 4; ++h) {
-            const Bone &b0 = *batch[4 * h], &b1 = *batch[4 * h + 1], &b2 = *batch[4 * h + 2], &b3 = *batch[4 * h + 3];
-            using trigonometry::withinRange;
-            const Float4 ax = {withinRange(b0.m_rotation + b0.m_shearX), withinRange(b1.m_rotation + b1.m_shearX),
-                               withinRange(b2.m_rotation + b2.m_shearX), withinRange(b3.m_rotation + b3.m_shearX)};
-            const Float4 scaleX = {b0.m_scaleX, b1.m_scaleX, b2.m_scaleX, b3.m_scaleX};
-            const Float4 scaleY = {b0.m_scaleY, b1.m_scaleY, b2.m_scaleY, b3.m_scaleY};
-            Float4 cx, sx, cy, sy;
-            trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(ax, cx, sx);
-            if (b0.m_shearX == b0.m_shearY && b1.m_shearX == b1.m_shearY && b2.m_shearX == b2.m_shearY &&
-                b3.m_shearX == b3.m_shearY) {
-                cy = cx;
-                sy = sx;
-            } else {
-                const Float4 ay = {withinRange(b0.m_rotation + b0.m_shearY), withinRange(b1.m_rotation + b1.m_shearY),
-                                   withinRange(b2.m_rotation + b2.m_shearY), withinRange(b3.m_rotation + b3.m_shearY)};
-                trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(ay, cy, sy);
+    Bone* bone = bones.data();
+    Bone* const end = bone + bones.size();
+    for (; bone + 4 <= end; bone += 4) {
+        if (count == 0 && bone[0].m_localDirty && bone[1].m_localDirty && bone[2].m_localDirty && bone[3].m_localDirty) {
+            bone[0].m_localDirty = bone[1].m_localDirty = bone[2].m_localDirty = bone[3].m_localDirty = false;
+            updateLocalMatrices(bone[0], bone[1], bone[2], bone[3]);
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (!bone[i].m_localDirty) continue;
+            bone[i].m_localDirty = false;
+            batch[count++] = &bone[i];
+            if (count == 4) {
+                updateLocalMatrices(*batch[0], *batch[1], *batch[2], *batch[3]);
+                count = 0;
             }
-            la[h] = cx * scaleX;
-            lc[h] = sx * scaleX;
-            lb[h] = -sy * scaleY;
-            ld[h] = cy * scaleY;
         }
-        for (int i = 0; i < kBatch; ++i) {
-            Bone& bone = *batch[i];
-            bone.m_la = la[i / 4][i % 4];
-            bone.m_lb = lb[i / 4][i % 4];
-            bone.m_lc = lc[i / 4][i % 4];
-            bone.m_ld = ld[i / 4][i % 4];
-            bone.m_localDirty = false;
-        }
-    };
-    for (Bone& bone : bones) {
-        if (!bone.m_localDirty) continue;
-        batch[count++] = &bone;
-        if (count == kBatch) {
-            update();
+    }
+    for (; bone < end; ++bone) {
+        if (!bone->m_localDirty) continue;
+        bone->m_localDirty = false;
+        batch[count++] = bone;
+        if (count == 4) {
+            updateLocalMatrices(*batch[0], *batch[1], *batch[2], *batch[3]);
             count = 0;
         }
     }
     if (count == 0) return;
-    // The last few: a bone repeated computes the same matrix again.
-    for (int i = count; i < kBatch; ++i) batch[i] = batch[count - 1];
-    update();
+    for (int i = count; i < 4; ++i) batch[i] = batch[count - 1];
+    updateLocalMatrices(*batch[0], *batch[1], *batch[2], *batch[3]);
 #else
     for (Bone& bone : bones)
         if (bone.m_localDirty) bone.updateLocalMatrix();
 #endif
 }
 
+inline void Bone::composeWorld(float x, float y, float la, float lb, float lc, float ld) {
+    if (m_parent && m_data->transformMode == TransformMode::Normal) {
+        const Bone& p = *m_parent;
+        m_world.x = p.m_world.a * x + p.m_world.b * y + p.m_world.x;
+        m_world.y = p.m_world.c * x + p.m_world.d * y + p.m_world.y;
+        m_world.a = p.m_world.a * la + p.m_world.b * lc;
+        m_world.b = p.m_world.a * lb + p.m_world.b * ld;
+        m_world.c = p.m_world.c * la + p.m_world.d * lc;
+        m_world.d = p.m_world.c * lb + p.m_world.d * ld;
+        return;
+    }
+    composeWorldInherited(x, y, la, lb, lc, ld);
+}
+
 void Bone::updateWorldTransform() {
     if (m_localDirty) updateLocalMatrix();
     m_appliedIsPose = true;
     m_appliedValid = true;
-    composeWorld(m_x, m_y, m_la, m_lb, m_lc, m_ld);
+    composeWorld(m_pose.x, m_pose.y, m_local.a, m_local.b, m_local.c, m_local.d);
 }
 
 void Bone::updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
@@ -127,40 +195,26 @@ void Bone::updateWorldTransformWith(float x, float y, float rotation, float scal
     composeWorld(x, y, cx * scaleX, -sy * scaleY, sx * scaleX, cy * scaleY);
 }
 
-void Bone::composeWorld(float x, float y, float la, float lb, float lc, float ld) {
-    if (m_parent && m_data->transformMode == TransformMode::Normal) {
-        const Bone& p = *m_parent;
-        m_worldX = p.m_a * x + p.m_b * y + p.m_worldX;
-        m_worldY = p.m_c * x + p.m_d * y + p.m_worldY;
-        m_a = p.m_a * la + p.m_b * lc;
-        m_b = p.m_a * lb + p.m_b * ld;
-        m_c = p.m_c * la + p.m_d * lc;
-        m_d = p.m_c * lb + p.m_d * ld;
-        return;
-    }
-    composeWorldInherited(x, y, la, lb, lc, ld);
-}
-
 void Bone::composeWorldInherited(float x, float y, float la, float lb, float lc, float ld) {
     const Skeleton& skeleton = *m_skeleton;
     const float sx = skeleton.getScaleX(), sy = skeleton.getScaleY();
     if (!m_parent) {
-        m_a = la * sx;
-        m_b = lb * sx;
-        m_c = lc * sy;
-        m_d = ld * sy;
-        m_worldX = x * sx + skeleton.getX();
-        m_worldY = y * sy + skeleton.getY();
+        m_world.a = la * sx;
+        m_world.b = lb * sx;
+        m_world.c = lc * sy;
+        m_world.d = ld * sy;
+        m_world.x = x * sx + skeleton.getX();
+        m_world.y = y * sy + skeleton.getY();
         return;
     }
     const Bone& p = *m_parent;
-    m_worldX = p.m_a * x + p.m_b * y + p.m_worldX;
-    m_worldY = p.m_c * x + p.m_d * y + p.m_worldY;
+    m_world.x = p.m_world.a * x + p.m_world.b * y + p.m_world.x;
+    m_world.y = p.m_world.c * x + p.m_world.d * y + p.m_world.y;
     if (m_data->transformMode == TransformMode::OnlyTranslation) {
-        m_a = la * sx;
-        m_b = lb * sx;
-        m_c = lc * sy;
-        m_d = ld * sy;
+        m_world.a = la * sx;
+        m_world.b = lb * sx;
+        m_world.c = lc * sy;
+        m_world.d = ld * sy;
         return;
     }
     updateInheritedTransform(p, sx, sy);
@@ -171,12 +225,12 @@ void Bone::updateAppliedTransform() {
     const Skeleton& skeleton = *m_skeleton;
     float pa, pb, pc, pd, px, py;
     if (m_parent) {
-        pa = m_parent->m_a;
-        pb = m_parent->m_b;
-        pc = m_parent->m_c;
-        pd = m_parent->m_d;
-        px = m_parent->m_worldX;
-        py = m_parent->m_worldY;
+        pa = m_parent->m_world.a;
+        pb = m_parent->m_world.b;
+        pc = m_parent->m_world.c;
+        pd = m_parent->m_world.d;
+        px = m_parent->m_world.x;
+        py = m_parent->m_world.y;
     } else {
         // The root's "parent" is the skeleton's own placement.
         pa = skeleton.getScaleX();
@@ -190,13 +244,13 @@ void Bone::updateAppliedTransform() {
     if (det == 0.f) return;
     m_appliedIsPose = false;
     const float inv = 1.f / det;
-    const float dx = m_worldX - px, dy = m_worldY - py;
+    const float dx = m_world.x - px, dy = m_world.y - py;
     m_ax = (dx * pd - dy * pb) * inv;
     m_ay = (dy * pa - dx * pc) * inv;
     // The local matrix: the parent's inverse times this bone's world matrix.
     const float ia = pd * inv, ib = pb * inv, ic = pc * inv, id = pa * inv;
-    const float ra = ia * m_a - ib * m_c, rb = ia * m_b - ib * m_d;
-    const float rc = id * m_c - ic * m_a, rd = id * m_d - ic * m_b;
+    const float ra = ia * m_world.a - ib * m_world.c, rb = ia * m_world.b - ib * m_world.d;
+    const float rc = id * m_world.c - ic * m_world.a, rd = id * m_world.d - ic * m_world.b;
     m_ashearX = 0.f;
     m_ascaleX = std::sqrt(ra * ra + rc * rc);
     if (m_ascaleX > 0.0001f) {
@@ -213,22 +267,22 @@ void Bone::updateAppliedTransform() {
 }
 
 void Bone::setWorldMatrix(float a, float b, float c, float d) {
-    m_a = a;
-    m_b = b;
-    m_c = c;
-    m_d = d;
+    m_world.a = a;
+    m_world.b = b;
+    m_world.c = c;
+    m_world.d = d;
     m_appliedValid = false;
 }
 
 void Bone::setWorldPosition(float x, float y) {
-    m_worldX = x;
-    m_worldY = y;
+    m_world.x = x;
+    m_world.y = y;
     m_appliedValid = false;
 }
 
 void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
     // The parent's matrix without the skeleton's own scale, which is applied once at the end.
-    float pa = p.m_a, pb = p.m_b, pc = p.m_c, pd = p.m_d;
+    float pa = p.m_world.a, pb = p.m_world.b, pc = p.m_world.c, pd = p.m_world.d;
     float a, b, c, d;
     if (m_data->transformMode == TransformMode::NoRotationOrReflection) {
         // Keep the parent's scale along its own axes, drop its turn: world = R(p)·S·R(−p)·local,
@@ -285,27 +339,27 @@ void Bone::updateInheritedTransform(const Bone& p, float sx, float sy) {
         c = zc * la + zd * lc;
         d = zc * lb + zd * ld;
     }
-    m_a = a * sx;
-    m_b = b * sx;
-    m_c = c * sy;
-    m_d = d * sy;
+    m_world.a = a * sx;
+    m_world.b = b * sx;
+    m_world.c = c * sy;
+    m_world.d = d * sy;
 }
 
-float Bone::getWorldRotationX() const { return std::atan2(m_c, m_a) / kRadians; }
+float Bone::getWorldRotationX() const { return std::atan2(m_world.c, m_world.a) / kRadians; }
 
-float Bone::getWorldScaleX() const { return std::sqrt(m_a * m_a + m_c * m_c); }
+float Bone::getWorldScaleX() const { return std::sqrt(m_world.a * m_world.a + m_world.c * m_world.c); }
 
-float Bone::getWorldScaleY() const { return std::sqrt(m_b * m_b + m_d * m_d); }
+float Bone::getWorldScaleY() const { return std::sqrt(m_world.b * m_world.b + m_world.d * m_world.d); }
 
 engine::Vec2 Bone::localToWorld(engine::Vec2 p) const {
-    return {m_a * p.x + m_b * p.y + m_worldX, m_c * p.x + m_d * p.y + m_worldY};
+    return {m_world.a * p.x + m_world.b * p.y + m_world.x, m_world.c * p.x + m_world.d * p.y + m_world.y};
 }
 
 engine::Vec2 Bone::worldToLocal(engine::Vec2 p) const {
-    float det = m_a * m_d - m_b * m_c;
+    float det = m_world.a * m_world.d - m_world.b * m_world.c;
     if (det == 0.f) return {};
-    float x = p.x - m_worldX, y = p.y - m_worldY;
-    return {(x * m_d - y * m_b) / det, (y * m_a - x * m_c) / det};
+    float x = p.x - m_world.x, y = p.y - m_world.y;
+    return {(x * m_world.d - y * m_world.b) / det, (y * m_world.a - x * m_world.c) / det};
 }
 
 } // namespace spine

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "BoneData.h"
+#include "Trigonometry.h"
 #include "Types.h"
 
+#include <cstring>
 #include <vector>
 
 namespace spine {
@@ -26,22 +28,22 @@ public:
     void setActive(bool active) { m_active = active; }
 
     // Local pose, relative to the parent.
-    [[nodiscard]] float getX() const { return m_x; }
-    [[nodiscard]] float getY() const { return m_y; }
-    [[nodiscard]] float getRotation() const { return m_rotation; } ///< degrees
-    [[nodiscard]] float getScaleX() const { return m_scaleX; }
-    [[nodiscard]] float getScaleY() const { return m_scaleY; }
-    [[nodiscard]] float getShearX() const { return m_shearX; }
-    [[nodiscard]] float getShearY() const { return m_shearY; }
-    void setX(float x) { m_x = x; }
-    void setY(float y) { m_y = y; }
-    void setPosition(float x, float y) { m_x = x; m_y = y; }
-    void setRotation(float degrees) { if (degrees != m_rotation) { m_rotation = degrees; m_localDirty = true; } }
-    void setScaleX(float s) { if (s != m_scaleX) { m_scaleX = s; m_localDirty = true; } }
-    void setScaleY(float s) { if (s != m_scaleY) { m_scaleY = s; m_localDirty = true; } }
+    [[nodiscard]] float getX() const { return m_pose.x; }
+    [[nodiscard]] float getY() const { return m_pose.y; }
+    [[nodiscard]] float getRotation() const { return m_pose.rotation; } ///< degrees
+    [[nodiscard]] float getScaleX() const { return m_pose.scaleX; }
+    [[nodiscard]] float getScaleY() const { return m_pose.scaleY; }
+    [[nodiscard]] float getShearX() const { return m_pose.shearX; }
+    [[nodiscard]] float getShearY() const { return m_pose.shearY; }
+    void setX(float x) { m_pose.x = x; }
+    void setY(float y) { m_pose.y = y; }
+    void setPosition(float x, float y) { m_pose.x = x; m_pose.y = y; }
+    void setRotation(float degrees) { if (degrees != m_pose.rotation) { m_pose.rotation = degrees; m_localDirty = true; } }
+    void setScaleX(float s) { if (s != m_pose.scaleX) { m_pose.scaleX = s; m_localDirty = true; } }
+    void setScaleY(float s) { if (s != m_pose.scaleY) { m_pose.scaleY = s; m_localDirty = true; } }
     void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
-    void setShearX(float degrees) { if (degrees != m_shearX) { m_shearX = degrees; m_localDirty = true; } }
-    void setShearY(float degrees) { if (degrees != m_shearY) { m_shearY = degrees; m_localDirty = true; } }
+    void setShearX(float degrees) { if (degrees != m_pose.shearX) { m_pose.shearX = degrees; m_localDirty = true; } }
+    void setShearY(float degrees) { if (degrees != m_pose.shearY) { m_pose.shearY = degrees; m_localDirty = true; } }
     void setShear(float x, float y) { setShearX(x); setShearY(y); }
     void setToSetupPose();
 
@@ -52,13 +54,13 @@ public:
     void updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY);
 
     // The local values the world transform stands for: the pose after constraints.
-    [[nodiscard]] float getAppliedX() const { return m_appliedIsPose ? m_x : m_ax; }
-    [[nodiscard]] float getAppliedY() const { return m_appliedIsPose ? m_y : m_ay; }
-    [[nodiscard]] float getAppliedRotation() const { return m_appliedIsPose ? m_rotation : m_arotation; }
-    [[nodiscard]] float getAppliedScaleX() const { return m_appliedIsPose ? m_scaleX : m_ascaleX; }
-    [[nodiscard]] float getAppliedScaleY() const { return m_appliedIsPose ? m_scaleY : m_ascaleY; }
-    [[nodiscard]] float getAppliedShearX() const { return m_appliedIsPose ? m_shearX : m_ashearX; }
-    [[nodiscard]] float getAppliedShearY() const { return m_appliedIsPose ? m_shearY : m_ashearY; }
+    [[nodiscard]] float getAppliedX() const { return m_appliedIsPose ? m_pose.x : m_ax; }
+    [[nodiscard]] float getAppliedY() const { return m_appliedIsPose ? m_pose.y : m_ay; }
+    [[nodiscard]] float getAppliedRotation() const { return m_appliedIsPose ? m_pose.rotation : m_arotation; }
+    [[nodiscard]] float getAppliedScaleX() const { return m_appliedIsPose ? m_pose.scaleX : m_ascaleX; }
+    [[nodiscard]] float getAppliedScaleY() const { return m_appliedIsPose ? m_pose.scaleY : m_ascaleY; }
+    [[nodiscard]] float getAppliedShearX() const { return m_appliedIsPose ? m_pose.shearX : m_ashearX; }
+    [[nodiscard]] float getAppliedShearY() const { return m_appliedIsPose ? m_pose.shearY : m_ashearY; }
     /// False once a constraint has set the world matrix or position directly.
     [[nodiscard]] bool isAppliedValid() const { return m_appliedValid; }
     /// Recomputes the applied values from the world transform (taken as of a normally inheriting bone).
@@ -73,12 +75,12 @@ public:
     void setWorldPosition(float x, float y);
 
     // World transform, valid after the skeleton's last updateWorldTransform.
-    [[nodiscard]] float getA() const { return m_a; }
-    [[nodiscard]] float getB() const { return m_b; }
-    [[nodiscard]] float getC() const { return m_c; }
-    [[nodiscard]] float getD() const { return m_d; }
-    [[nodiscard]] float getWorldX() const { return m_worldX; }
-    [[nodiscard]] float getWorldY() const { return m_worldY; }
+    [[nodiscard]] float getA() const { return m_world.a; }
+    [[nodiscard]] float getB() const { return m_world.b; }
+    [[nodiscard]] float getC() const { return m_world.c; }
+    [[nodiscard]] float getD() const { return m_world.d; }
+    [[nodiscard]] float getWorldX() const { return m_world.x; }
+    [[nodiscard]] float getWorldY() const { return m_world.y; }
     [[nodiscard]] float getWorldRotationX() const;   ///< degrees
     [[nodiscard]] float getWorldScaleX() const;
     [[nodiscard]] float getWorldScaleY() const;
@@ -99,36 +101,74 @@ private:
     void updateWorldTransformNormal(float& a, float& b, float& c, float& d, float& x, float& y) {
         m_appliedIsPose = true;
         m_appliedValid = true;
-        const float wx = a * m_x + b * m_y + x, wy = c * m_x + d * m_y + y;
-        const float na = a * m_la + b * m_lc, nb = a * m_lb + b * m_ld;
-        const float nc = c * m_la + d * m_lc, nd = c * m_lb + d * m_ld;
-        m_a = a = na;
-        m_b = b = nb;
-        m_c = c = nc;
-        m_d = d = nd;
-        m_worldX = x = wx;
-        m_worldY = y = wy;
+        const float wx = a * m_pose.x + b * m_pose.y + x, wy = c * m_pose.x + d * m_pose.y + y;
+        const float na = a * m_local.a + b * m_local.c, nb = a * m_local.b + b * m_local.d;
+        const float nc = c * m_local.a + d * m_local.c, nd = c * m_local.b + d * m_local.d;
+        m_world.a = a = na;
+        m_world.b = b = nb;
+        m_world.c = c = nc;
+        m_world.d = d = nd;
+        m_world.x = x = wx;
+        m_world.y = y = wy;
     }
+#ifdef SPINE_HAS_FLOAT4
+    /// The same with the parent's matrix by columns (a, c, b, d) in one vector and its position in
+    /// the first two lanes of another: the same products and sums, lane for lane.
+    void updateWorldTransformNormal(Float4& matrix, Float4& position) {
+        m_appliedIsPose = true;
+        m_appliedValid = true;
+        Float4 local;
+        std::memcpy(&local, &m_local, sizeof local);
+        const Float4 x = __builtin_shufflevector(matrix, matrix, 0, 1, 0, 1); // the parent's x axis, twice
+        const Float4 y = __builtin_shufflevector(matrix, matrix, 2, 3, 2, 3); // and its y axis
+        position = x * m_pose.x + y * m_pose.y + position;
+        matrix = x * __builtin_shufflevector(local, local, 0, 0, 2, 2) + y * __builtin_shufflevector(local, local, 1, 1, 3, 3);
+        std::memcpy(&m_world, &matrix, sizeof matrix);
+        std::memcpy(&m_world.x, &position, 2 * sizeof(float));
+    }
+    /// The world matrix by columns and the position, as updateWorldTransformNormal takes them.
+    void getWorld(Float4& matrix, Float4& position) const {
+        std::memcpy(&matrix, &m_world, sizeof matrix);
+        position = Float4{m_world.x, m_world.y, 0.f, 0.f};
+    }
+    /// Local matrices of four bones at once (not necessarily different ones).
+    static void updateLocalMatrices(Bone& b0, Bone& b1, Bone& b2, Bone& b3);
+#endif
     /// World matrix and position from the applied position and a local matrix.
-    void composeWorld(float x, float y, float la, float lb, float lc, float ld);
+    inline void composeWorld(float x, float y, float la, float lb, float lc, float ld);
     /// The same for the root and the bones that do not inherit their parent's transform normally.
     void composeWorldInherited(float x, float y, float la, float lb, float lc, float ld);
     /// World matrix for the inheritance modes that drop the parent's rotation, scale or reflection.
     void updateInheritedTransform(const Bone& parent, float skeletonScaleX, float skeletonScaleY);
 
-    const BoneData* m_data;
-    Skeleton* m_skeleton;
+    /// The local values set by hand or by animations (the pose).
+    struct Pose {
+        float x, y, rotation, scaleX, scaleY, shearX, shearY;
+    };
+    /// A 2×2 matrix stored by columns, so that vectors read and write it whole.
+    struct alignas(16) Matrix {
+        float a, c, b, d;
+    };
+    /// The world matrix by columns, then the world position (16-byte aligned: it follows m_local).
+    struct World {
+        float a, c, b, d, x, y;
+    };
+
+    // What the world pass reads comes first, in one cache line: the parent, the pose, the flags and
+    // the local matrix; the world transform it writes fills the next.
     Bone* m_parent;
-    float m_x, m_y, m_rotation, m_scaleX, m_scaleY, m_shearX, m_shearY;
-    // The local 2×2 matrix, rebuilt only when rotation, scale or shear change: trigonometry is the
-    // dearest part of a world transform and most bones keep their angles from frame to frame.
-    float m_la = 1.f, m_lb = 0.f, m_lc = 0.f, m_ld = 1.f;
+    Pose m_pose;
     bool m_localDirty = true;
     bool m_active = true;
-    float m_ax = 0.f, m_ay = 0.f, m_arotation = 0.f, m_ascaleX = 1.f, m_ascaleY = 1.f, m_ashearX = 0.f, m_ashearY = 0.f;
     bool m_appliedValid = true;
-    bool m_appliedIsPose = true;      ///< the applied values are the pose's (the m_a* copies are stale)
-    float m_a = 1.f, m_b = 0.f, m_c = 0.f, m_d = 1.f, m_worldX = 0.f, m_worldY = 0.f;
+    bool m_appliedIsPose = true; ///< the applied values are the pose's (the m_a* copies are stale)
+    const BoneData* m_data;
+    // The local 2×2 matrix, rebuilt only when rotation, scale or shear change: trigonometry is the
+    // dearest part of a world transform and most bones keep their angles from frame to frame.
+    Matrix m_local{1.f, 0.f, 0.f, 1.f};
+    World m_world{1.f, 0.f, 0.f, 1.f, 0.f, 0.f};
+    Skeleton* m_skeleton;
+    float m_ax = 0.f, m_ay = 0.f, m_arotation = 0.f, m_ascaleX = 1.f, m_ascaleY = 1.f, m_ashearX = 0.f, m_ashearY = 0.f;
 };
 
 } // namespace spine

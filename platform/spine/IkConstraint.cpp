@@ -235,7 +235,8 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
             }
         }
     }
-    const float offset = atan2Radians(cy, cx) * sign;
+    // The child's offset along the parent's x axis: usually on it, and then no angle.
+    const float offset = cy == 0.f && cx > 0.f ? 0.f : atan2Radians(cy, cx) * sign;
     float rotation = parent.getAppliedRotation();
     a1 = wrapDegrees((a1 - offset) * kDegrees + parentFlip - rotation);
     parent.updateWorldTransformWith(px, py, rotation + a1 * alpha, sx, parent.getAppliedScaleY(), 0.f, 0.f);

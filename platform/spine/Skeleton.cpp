@@ -84,28 +84,41 @@ void Skeleton::updateWorldTransform() {
     for (int bone : m_updateCacheReset) m_bones[static_cast<std::size_t>(bone)].resetAppliedToPose();
     // Local matrices first, in one pass of independent bones (constraints never change a pose).
     Bone::updateLocalMatrices(m_bones);
+    // (Local copies: the compiler cannot tell that the bones' stores leave these alone.)
+    const UpdateStep* const cache = m_updateCache.data();
+    Bone* const bones = m_bones.data();
     const std::size_t steps = m_updateCache.size();
     for (std::size_t s = 0; s < steps;) {
-        const UpdateStep& step = m_updateCache[s];
+        const UpdateStep& step = cache[s];
         if (step.kind == UpdateStep::Kind::NormalBone) {
             // A run of normally inheriting bones, with no call inside: the world of the bone updated
             // last stays in registers for its child, when that comes next (chains do).
             const Bone* last = nullptr;
+#ifdef SPINE_HAS_FLOAT4
+            Float4 matrix = {1.f, 0.f, 0.f, 1.f}, position = {};
+            do {
+                Bone& bone = bones[cache[s].index];
+                if (bone.m_parent != last) bone.m_parent->getWorld(matrix, position);
+                bone.updateWorldTransformNormal(matrix, position);
+                last = &bone;
+            } while (++s < steps && cache[s].kind == UpdateStep::Kind::NormalBone);
+#else
             float a = 1.f, b = 0.f, c = 0.f, d = 1.f, x = 0.f, y = 0.f;
             do {
-                Bone& bone = m_bones[static_cast<std::size_t>(m_updateCache[s].index)];
+                Bone& bone = bones[cache[s].index];
                 if (bone.m_parent != last) {
                     const Bone& parent = *bone.m_parent;
-                    a = parent.m_a;
-                    b = parent.m_b;
-                    c = parent.m_c;
-                    d = parent.m_d;
-                    x = parent.m_worldX;
-                    y = parent.m_worldY;
+                    a = parent.m_world.a;
+                    b = parent.m_world.b;
+                    c = parent.m_world.c;
+                    d = parent.m_world.d;
+                    x = parent.m_world.x;
+                    y = parent.m_world.y;
                 }
                 bone.updateWorldTransformNormal(a, b, c, d, x, y);
                 last = &bone;
-            } while (++s < steps && m_updateCache[s].kind == UpdateStep::Kind::NormalBone);
+            } while (++s < steps && cache[s].kind == UpdateStep::Kind::NormalBone);
+#endif
             continue;
         }
         const auto i = static_cast<std::size_t>(step.index);
