@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoneTimelinePack.h"
 #include "Event.h"
 #include "Timeline.h"
 
@@ -12,6 +13,7 @@ namespace spine {
 class EventTimeline;
 
 /// A named set of timelines. Immutable once loaded; shared by every skeleton of the same data.
+/// Bone timelines only pose bones, which no other timeline reads, so they are applied first, together.
 class Animation {
 public:
     Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, float duration);
@@ -20,6 +22,10 @@ public:
     [[nodiscard]] float getDuration() const { return m_duration; }
     [[nodiscard]] const std::vector<std::unique_ptr<Timeline>>& getTimelines() const { return m_timelines; }
     [[nodiscard]] const EventTimeline* getEventTimeline() const { return m_eventTimeline; }
+    /// Its bone timelines, packed to be applied together.
+    [[nodiscard]] const BoneTimelinePack& getBoneTimelines() const { return m_bones; }
+    /// Its other timelines (slots, constraints, draw order, events), in their order.
+    [[nodiscard]] const std::vector<const Timeline*>& getOtherTimelines() const { return m_others; }
 
     /// Poses the skeleton at animation time `time` (already wrapped for a loop).
     void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const;
@@ -29,6 +35,8 @@ public:
 private:
     std::string m_name;
     std::vector<std::unique_ptr<Timeline>> m_timelines;
+    BoneTimelinePack m_bones;
+    std::vector<const Timeline*> m_others;
     const EventTimeline* m_eventTimeline = nullptr;
     float m_duration;
 };

@@ -286,7 +286,8 @@ void AnimationState::applyTimelines(const Animation& animation, Skeleton& skelet
     // A property nobody set earlier in this apply blends from the setup pose, so the first layer to
     // key it sets it outright and an entry mixing out returns it to the setup pose; later layers
     // blend over what the earlier ones left.
-    for (const auto& timeline : animation.getTimelines()) {
+    animation.getBoneTimelines().apply(skeleton, time, alpha, MixBase::Setup, m_layout, &m_keyed);
+    for (const Timeline* timeline : animation.getOtherTimelines()) {
         int id = timeline->getPropertyId(m_layout);
         if (id < 0 || id >= static_cast<int>(m_keyed.size())) continue;
         uint8_t& keyed = m_keyed[static_cast<std::size_t>(id)];

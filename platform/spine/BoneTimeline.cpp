@@ -3,19 +3,7 @@
 #include "Bone.h"
 #include "Skeleton.h"
 
-#include <cmath>
-
 namespace spine {
-
-namespace {
-
-/// The same angle in -180..180 degrees, so rotations take the short way round.
-float wrapDegrees(float degrees) {
-    if (degrees >= -180.f && degrees < 180.f) return degrees; // mostly: keys a short turn apart
-    return degrees - 360.f * std::floor((degrees + 180.f) / 360.f);
-}
-
-} // namespace
 
 BoneTimeline::BoneTimeline(Property property, int boneIndex, std::size_t frameCount)
     : Timeline(frameCount), m_property(property), m_boneIndex(boneIndex), m_values(frameCount * 2, 0.f),
@@ -32,8 +20,6 @@ void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase ba
     if (m_times.empty()) return;
     Bone& bone = skeleton.getBones()[static_cast<std::size_t>(m_boneIndex)];
     if (!bone.isActive()) return;
-    const BoneData& setup = bone.getData();
-
     float v1, v2;
     if (time < m_times.front()) {
         // Before the first key the property rests at the setup pose.
@@ -57,30 +43,7 @@ void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase ba
         }
     }
 
-    const bool fromSetup = base == MixBase::Setup;
-    switch (m_property) {
-    case Property::Rotate: {
-        float target = setup.rotation + v1;
-        float from = fromSetup ? setup.rotation : bone.getRotation();
-        bone.setRotation(from + wrapDegrees(target - from) * alpha);
-        break;
-    }
-    case Property::Translate: {
-        float fromX = fromSetup ? setup.x : bone.getX(), fromY = fromSetup ? setup.y : bone.getY();
-        bone.setPosition(fromX + (setup.x + v1 - fromX) * alpha, fromY + (setup.y + v2 - fromY) * alpha);
-        break;
-    }
-    case Property::Scale: {
-        float fromX = fromSetup ? setup.scaleX : bone.getScaleX(), fromY = fromSetup ? setup.scaleY : bone.getScaleY();
-        bone.setScale(fromX + (setup.scaleX * v1 - fromX) * alpha, fromY + (setup.scaleY * v2 - fromY) * alpha);
-        break;
-    }
-    case Property::Shear: {
-        float fromX = fromSetup ? setup.shearX : bone.getShearX(), fromY = fromSetup ? setup.shearY : bone.getShearY();
-        bone.setShear(fromX + (setup.shearX + v1 - fromX) * alpha, fromY + (setup.shearY + v2 - fromY) * alpha);
-        break;
-    }
-    }
+    pose(bone, m_property, v1, v2, alpha, base == MixBase::Setup);
 }
 
 } // namespace spine

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Bone.h"
 #include "Curves.h"
 #include "Timeline.h"
+
+#include <cmath>
 
 #include <cstddef>
 #include <vector>
@@ -24,6 +27,41 @@ public:
     [[nodiscard]] float getValue(std::size_t frame, int which) const { return m_values[frame * 2 + static_cast<std::size_t>(which)]; }
 
     void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const override;
+
+    /// The same angle in -180..180 degrees, so rotations take the short way round.
+    [[nodiscard]] static float wrapDegrees(float degrees) {
+        if (degrees >= -180.f && degrees < 180.f) return degrees; // mostly: keys a short turn apart
+        return degrees - 360.f * std::floor((degrees + 180.f) / 360.f);
+    }
+    /// Sets `property` of `bone` from the keyed values v1, v2 (relative to the setup pose), weighed by
+    /// `alpha` against the setup pose (`fromSetup`) or the bone's current value.
+    static void pose(Bone& bone, Property property, float v1, float v2, float alpha, bool fromSetup) {
+        const BoneData& setup = bone.getData();
+        switch (property) {
+        case Property::Rotate: {
+            const float target = setup.rotation + v1;
+            const float from = fromSetup ? setup.rotation : bone.getRotation();
+            bone.setRotation(from + wrapDegrees(target - from) * alpha);
+            break;
+        }
+        case Property::Translate: {
+            const float fromX = fromSetup ? setup.x : bone.getX(), fromY = fromSetup ? setup.y : bone.getY();
+            bone.setPosition(fromX + (setup.x + v1 - fromX) * alpha, fromY + (setup.y + v2 - fromY) * alpha);
+            break;
+        }
+        case Property::Scale: {
+            const float fromX = fromSetup ? setup.scaleX : bone.getScaleX(), fromY = fromSetup ? setup.scaleY : bone.getScaleY();
+            bone.setScale(fromX + (setup.scaleX * v1 - fromX) * alpha, fromY + (setup.scaleY * v2 - fromY) * alpha);
+            break;
+        }
+        case Property::Shear: {
+            const float fromX = fromSetup ? setup.shearX : bone.getShearX(), fromY = fromSetup ? setup.shearY : bone.getShearY();
+            bone.setShear(fromX + (setup.shearX + v1 - fromX) * alpha, fromY + (setup.shearY + v2 - fromY) * alpha);
+            break;
+        }
+        }
+    }
+
     [[nodiscard]] int getPropertyId(const PropertyLayout& layout) const override {
         return layout.bone(m_boneIndex, static_cast<int>(m_property));
     }
