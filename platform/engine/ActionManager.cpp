@@ -8,7 +8,7 @@
 namespace engine {
 
 struct ActionManager::Element {
-    Node* target = nullptr;
+    Node* target = nullptr;                // null once the node let go of this record (a hole)
     bool paused = false;
     bool dirty = false;                    // queued for the sweep
     std::size_t live = 0;                  // non-null entries of `actions`
@@ -20,35 +20,31 @@ ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
-    if (!target || target->m_actionElements == 0) return nullptr; // the usual case for most nodes: no look-up
-    auto it = m_index.find(target);
-    return it == m_index.end() ? nullptr : it->second;
+    return target ? target->m_actionElement : nullptr;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
-    auto it = m_index.find(target);
-    Element* element = it == m_index.end() ? nullptr : it->second;
+    Element* element = target->m_actionElement;
     if (!element) {
         m_elements.push_back(std::make_unique<Element>());
         element = m_elements.back().get();
         element->target = target;
-        m_index[target] = element;
+        target->m_actionElement = element;
         element->paused = paused;
     } else if (element->live == 0) {
-        element->paused = paused; // an emptied element may belong to a new node at the same address
+        element->paused = paused; // emptied in this frame, not swept yet: it starts over
     }
     action->retain();
     element->actions.push_back(action);
-    if (element->live++ == 0) ++target->m_actionElements;
+    ++element->live;
 }
 
 void ActionManager::removeAt(Element& element, std::size_t index) {
     Action* action = element.actions[index];
     if (!action) return;
     element.actions[index] = nullptr;
-    // NOTE: counted down now, while the target surely lives (the sweep may come after its end).
-    if (--element.live == 0) --element.target->m_actionElements;
+    --element.live;
     if (!element.dirty) {
         element.dirty = true;
         m_dirty.push_back(&element);
@@ -92,6 +88,16 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* element = find(target);
     if (!element) return;
     for (std::size_t i = 0; i < element->actions.size(); ++i) removeAt(*element, i);
+    if (!m_updating) collectGarbage();
+}
+
+void ActionManager::forgetTarget(Node* target) {
+    Element* element = find(target);
+    if (!element) return;
+    for (std::size_t i = 0; i < element->actions.size(); ++i) removeAt(*element, i);
+    // The record stays queued for the sweep, which must not reach the node any more.
+    element->target = nullptr;
+    target->m_actionElement = nullptr;
     if (!m_updating) collectGarbage();
 }
 
@@ -160,9 +166,8 @@ void ActionManager::collectGarbage() {
         auto& list = element->actions;
         list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
         if (element->live != 0) continue;
-        // Emptied: the target leaves the index now, so its next action starts a new element at the end.
-        auto it = m_index.find(element->target);
-        if (it != m_index.end() && it->second == element) m_index.erase(it);
+        // Emptied: the node lets go of it now, so its next action starts a new element at the end.
+        if (element->target) element->target->m_actionElement = nullptr;
         element->target = nullptr;
         ++m_holes;
     }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -15,8 +14,13 @@ class Node;
 /// removes its actions when it is cleaned up or destroyed), but each is held for the length of its
 /// own step, so an action may remove or release its node. An action may stop itself or others and
 /// start new ones from inside its step; actions added during a frame's update start next frame.
+/// A node's actions belong to one manager (the Director's).
 class ActionManager {
 public:
+    /// One target's actions. Opaque outside the manager: a node keeps a pointer to its own, so
+    /// nothing about a node is ever looked up.
+    struct Element;
+
     ActionManager();
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
@@ -27,6 +31,8 @@ public:
     void removeActionByTag(int tag, Node* target);             ///< the first one with the tag
     void removeAllActionsFromTarget(Node* target);
     void removeAllActions();
+    /// A node going away: its actions stop and its record lets go of it at once.
+    void forgetTarget(Node* target);
     [[nodiscard]] Action* getActionByTag(int tag, const Node* target) const;
     [[nodiscard]] std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
@@ -37,8 +43,6 @@ public:
     void update(float dt);
 
 private:
-    struct Element;
-
     [[nodiscard]] Element* find(const Node* target) const;
     void removeAt(Element& element, std::size_t index);
     void collectGarbage();
@@ -47,7 +51,6 @@ private:
     // leave holes in m_elements that are closed once they are half of it, so tearing down a scene of
     // n nodes with actions costs O(n), not O(n²).
     std::vector<std::unique_ptr<Element>> m_elements;          // in order of first action; holes have no target
-    std::unordered_map<const Node*, Element*> m_index;
     std::vector<Element*> m_dirty;                             // elements with removed actions to sweep
     std::size_t m_holes = 0;
     bool m_updating = false;

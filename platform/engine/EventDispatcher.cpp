@@ -53,17 +53,31 @@ bool EventDispatcher::adopt(EventListener* listener, Node* node, int fixedPriori
     listener->m_registrationOrder = m_nextRegistration++;
     listener->m_node = node;
     listener->m_fixedPriority = fixedPriority;
+    listener->m_dispatcher = this;
     listener->m_slot = m_listeners.size();
     m_listeners.emplace_back(listener);
     ++m_listenerCount;
     Ranking& ranking = rankingOf(listener->m_type);
     ranking.valid = false;
     if (node) {
-        m_byNode[node].push_back(listener);
-        ++node->m_listenerRegistrations;
+        listener->m_previousOnNode = node->m_lastListener;
+        listener->m_nextOnNode = nullptr;
+        (node->m_lastListener ? node->m_lastListener->m_nextOnNode : node->m_firstListener) = listener;
+        node->m_lastListener = listener;
         ++ranking.sceneGraphListeners;
     }
     return true;
+}
+
+void EventDispatcher::unlinkFromNode(EventListener* listener) {
+    Node* node = listener->m_node;
+    if (!node) return;
+    (listener->m_previousOnNode ? listener->m_previousOnNode->m_nextOnNode : node->m_firstListener) =
+        listener->m_nextOnNode;
+    (listener->m_nextOnNode ? listener->m_nextOnNode->m_previousOnNode : node->m_lastListener) =
+        listener->m_previousOnNode;
+    listener->m_previousOnNode = listener->m_nextOnNode = nullptr;
+    listener->m_node = nullptr;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -85,17 +99,12 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 void EventDispatcher::detach(EventListener* listener) {
     Ranking& ranking = rankingOf(listener->m_type);
     ranking.valid = false;
-    if (Node* node = listener->m_node) {
-        auto it = m_byNode.find(node);
-        if (it != m_byNode.end()) {
-            std::erase(it->second, listener);
-            if (it->second.empty()) m_byNode.erase(it);
-        }
-        --node->m_listenerRegistrations;
+    if (listener->m_node) {
+        unlinkFromNode(listener);
         if (ranking.sceneGraphListeners > 0) --ranking.sceneGraphListeners;
     }
     listener->m_registered = false;
-    listener->m_node = nullptr;
+    listener->m_dispatcher = nullptr;
     for (auto& [id, gesture] : m_gestures) {
         std::erase_if(gesture.claimers, [&](const auto& c) { return c.get() == listener; });
     }
@@ -120,11 +129,16 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     for (std::size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->m_slot = i;
 }
 
-const std::vector<EventListener*>* EventDispatcher::listenersOf(const Node* node) const {
-    // Most nodes have no listener anywhere: their count says so without a look-up.
-    if (node->m_listenerRegistrations == 0) return nullptr;
-    auto it = m_byNode.find(node);
-    return it == m_byNode.end() ? nullptr : &it->second;
+EventListener* EventDispatcher::ownFrom(EventListener* from) const {
+    for (EventListener* l = from; l; l = l->m_nextOnNode) {
+        if (l->m_dispatcher == this) return l;
+    }
+    return nullptr;
+}
+
+template <class Fn>
+void EventDispatcher::forEachOn(const Node* node, Fn&& fn) const {
+    for (EventListener* l = ownFrom(node->m_firstListener); l; l = ownFrom(l->m_nextOnNode)) fn(l);
 }
 
 template <class Fn>
@@ -138,26 +152,38 @@ void EventDispatcher::forTargets(Node* target, bool recursive, Fn&& fn) {
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
-    std::vector<RefPtr<EventListener>> removed;
     forTargets(target, recursive, [&](Node* node) {
-        if (const auto* listeners = listenersOf(node)) removed.insert(removed.end(), listeners->begin(), listeners->end());
+        // Those there now, first to last; a listener that a removal adds meanwhile stays.
+        std::size_t count = 0;
+        forEachOn(node, [&](EventListener*) { ++count; });
+        for (; count > 0; --count) {
+            EventListener* first = ownFrom(node->m_firstListener);
+            if (!first) break;
+            removeEventListener(first);
+        }
     });
-    for (const auto& l : removed) removeEventListener(l.get());
+}
+
+void EventDispatcher::forgetNode(Node* node) {
+    while (EventListener* l = node->m_firstListener) {
+        if (l->m_dispatcher) l->m_dispatcher->removeEventListener(l);
+        if (node->m_firstListener == l) unlinkFromNode(l); // not expected: a linked listener is registered
+    }
 }
 
 void EventDispatcher::removeAllEventListeners() {
     auto all = std::move(m_listeners);
     m_listeners.clear();
     m_listenerCount = 0;
-    // NOTE: the nodes are not visited (a reset may come after some of them went); a count left high
-    // only costs a look-up that finds nothing.
+    // NOTE: every node of a listener still lives: a node lets go of its listeners, whatever their
+    // dispatcher, before it goes.
     for (const auto& l : all) {
         if (!l) continue;
+        unlinkFromNode(l.get());
         l->m_registered = false;
-        l->m_node = nullptr;
+        l->m_dispatcher = nullptr;
     }
     for (auto& [id, gesture] : m_gestures) gesture.claimers.clear();
-    m_byNode.clear();
     for (Ranking& ranking : m_rankings) ranking = Ranking{};
     if (m_dispatchDepth == 0) return;
     for (auto& l : all) {
@@ -166,19 +192,11 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) {
-        if (const auto* listeners = listenersOf(node)) {
-            for (EventListener* l : *listeners) l->m_paused = true;
-        }
-    });
+    forTargets(target, recursive, [&](Node* node) { forEachOn(node, [](EventListener* l) { l->m_paused = true; }); });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) {
-        if (const auto* listeners = listenersOf(node)) {
-            for (EventListener* l : *listeners) l->m_paused = false;
-        }
-    });
+    forTargets(target, recursive, [&](Node* node) { forEachOn(node, [](EventListener* l) { l->m_paused = false; }); });
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
@@ -251,11 +269,9 @@ void EventDispatcher::rankSubtree(const Node* node, EventListener::Type type, st
     for (; i >= 0 && children[static_cast<std::size_t>(i)]->getLocalZOrder() >= 0; --i) {
         rankSubtree(children[static_cast<std::size_t>(i)], type, out);
     }
-    if (const auto* listeners = listenersOf(node)) {
-        for (EventListener* l : *listeners) {
-            if (l->m_type == type) out.push_back(l);
-        }
-    }
+    forEachOn(node, [&](EventListener* l) {
+        if (l->m_type == type) out.push_back(l);
+    });
     for (; i >= 0; --i) rankSubtree(children[static_cast<std::size_t>(i)], type, out);
 }
 

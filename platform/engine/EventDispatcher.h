@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -47,6 +46,8 @@ public:
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* target, bool recursive = false);
     void removeAllEventListeners();
+    /// A node going away: every dispatcher lets go of the node's listeners (its destructor calls this).
+    static void forgetNode(Node* node);
     /// Paused listeners are skipped until resumed (nodes pause theirs on exit, resume on enter).
     void pauseEventListenersForTarget(Node* target, bool recursive = false);
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
@@ -94,7 +95,11 @@ private:
 
     [[nodiscard]] bool adopt(EventListener* listener, Node* node, int fixedPriority);
     void detach(EventListener* listener);
-    [[nodiscard]] const std::vector<EventListener*>* listenersOf(const Node* node) const;
+    /// The first listener of this dispatcher in a node's list, from `from` on (null: none).
+    [[nodiscard]] EventListener* ownFrom(EventListener* from) const;
+    template <class Fn>
+    void forEachOn(const Node* node, Fn&& fn) const;
+    static void unlinkFromNode(EventListener* listener);
     [[nodiscard]] Ranking& rankingOf(EventListener::Type type) const { return m_rankings[static_cast<int>(type)]; }
     [[nodiscard]] const Ranking& ranked(EventListener::Type type) const;
     template <class Fn>
@@ -114,7 +119,6 @@ private:
     // are half of the list, so removing the listeners of n nodes one by one costs O(n).
     std::vector<RefPtr<EventListener>> m_listeners;
     std::size_t m_listenerCount = 0;
-    std::unordered_map<const Node*, std::vector<EventListener*>> m_byNode; // in order of registration
     mutable Ranking m_rankings[3];       // by listener type
     // While a dispatch runs, removed listeners wait here, so the list it asks may hold plain pointers.
     std::vector<RefPtr<EventListener>> m_graveyard;

@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class EventDispatcher;
 class Node;
 
 /// Base of the touch and keyboard listeners. The dispatcher retains a listener while it is registered
@@ -39,6 +40,10 @@ private:
     bool m_paused = false;
     int m_fixedPriority = 0;
     Node* m_node = nullptr;          // not retained: a node removes its listeners before it goes
+    EventDispatcher* m_dispatcher = nullptr; // the one it is registered with
+    // The node's listeners, in order of registration, are a list through them (head and tail on the node).
+    EventListener* m_previousOnNode = nullptr;
+    EventListener* m_nextOnNode = nullptr;
     unsigned m_registrationOrder = 0; // breaks ties among listeners of one node or one fixed priority
     std::size_t m_slot = 0;           // where the dispatcher keeps it
 };

@@ -43,9 +43,9 @@ bool Node::init() { return true; }
 
 Node::~Node() {
     Director* director = Director::getInstance();
-    director->getActionManager()->removeAllActionsFromTarget(this);
+    director->getActionManager()->forgetTarget(this);
     director->getScheduler()->unscheduleAllForTarget(this);
-    director->getEventDispatcher()->removeEventListenersForTarget(this);
+    EventDispatcher::forgetNode(this);
     for (Node* child : children()) {
         child->m_parent = nullptr;
         child->release();
@@ -455,12 +455,8 @@ Scheduler* Node::getScheduler() const { return Director::getInstance()->getSched
 EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    getScheduler()->scheduleUpdate(
-        [this](float dt) {
-            RefPtr<Node> keep(this); // an update may remove and release its own node
-            update(dt);
-        },
-        this, priority, !m_running);
+    // The scheduler holds the node for the length of each call: an update may remove and release it.
+    getScheduler()->scheduleUpdate([this](float dt) { update(dt); }, this, priority, !m_running);
 }
 
 void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
@@ -488,12 +484,7 @@ void Node::schedule(const Scheduler::Callback& callback, float interval, const s
 void Node::schedule(const Scheduler::Callback& callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
     if (!callback) return;
-    getScheduler()->schedule(
-        [this, callback](float dt) {
-            RefPtr<Node> keep(this);
-            callback(dt);
-        },
-        this, interval, repeat, delay, !m_running, key);
+    getScheduler()->schedule(callback, this, interval, repeat, delay, !m_running, key);
 }
 
 void Node::scheduleOnce(const Scheduler::Callback& callback, float delay, const std::string& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionManager.h"
 #include "Ref.h"
 #include "Scheduler.h"
 #include "Types.h"
@@ -14,6 +15,7 @@ namespace engine {
 
 class Action;
 class EventDispatcher;
+class EventListener;
 class Renderer;
 class Touch;
 
@@ -207,9 +209,10 @@ protected:
     Node();
 
 private:
-    // They count what they hold for this node, so the many nodes with nothing cost no look-up.
+    // They keep their records of this node on it, so nothing about a node is looked up.
     friend class ActionManager;
     friend class EventDispatcher;
+    friend class Scheduler;
 
     void insertChild(Node* child, int localZOrder);
     std::vector<Node*>& children() {
@@ -254,8 +257,10 @@ private:
 
     static inline std::uint64_t s_sceneGraphRevision = 0;
 
-    std::uint32_t m_actionElements = 0;                        // action managers with live actions of this node
-    std::uint32_t m_listenerRegistrations = 0;                 // scene-graph listeners on this node, any dispatcher
+    ActionManager::Element* m_actionElement = nullptr;         // this node's actions, kept by the manager
+    Scheduler::TargetState* m_schedulerState = nullptr;        // its timers, update and pause flag
+    EventListener* m_firstListener = nullptr;                  // its scene-graph listeners, any dispatcher,
+    EventListener* m_lastListener = nullptr;                   // listed through them in order of registration
 
     Node* m_parent = nullptr;                                  // not retained: the parent outlives its children
     // Retained, kept in draw order. The first m_removedHead entries are children already removed

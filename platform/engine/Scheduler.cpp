@@ -1,5 +1,7 @@
 #include "Scheduler.h"
 
+#include "Node.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,9 +11,23 @@ namespace {
 // Virtual time is a sum of float steps; a second of 1/60 steps may land a hair below 1.0, and a
 // timer due at 1.0 must still fire on the 60th frame.
 constexpr double kTimeEpsilon = 1e-5;
+
+/// Holds a target for the length of one call: the call may remove and release it.
+void callHolding(Ref* keep, const Scheduler::Callback& callback, float dt) {
+    if (!keep) {
+        callback(dt);
+        return;
+    }
+    RefPtr<Ref> hold(keep);
+    callback(dt);
+}
 } // namespace
 
 struct Scheduler::TargetState {
+    void* target = nullptr;
+    TargetState** slot = nullptr;         // the node's pointer to this record; null when keyed
+    TargetState* previous = nullptr;      // the scheduler's list of records
+    TargetState* next = nullptr;
     bool paused = false;
     int references = 0;                   // live timers and update entries
     std::vector<Timer*> timers;           // live timers only
@@ -21,7 +37,8 @@ struct Scheduler::TargetState {
 struct Scheduler::Timer {
     void* target = nullptr;
     TargetState* state = nullptr;
-    SEL_SCHEDULE selector = nullptr;
+    Ref* keep = nullptr;                  // held around each call
+    SEL_SCHEDULE selector = nullptr;      // called on `keep` when set, else `callback`
     std::string key;
     Callback callback;
     double interval = 0.0;
@@ -36,6 +53,7 @@ struct Scheduler::Timer {
 struct Scheduler::UpdateEntry {
     void* target = nullptr;
     TargetState* state = nullptr;
+    Ref* keep = nullptr;
     int priority = 0;
     std::uint64_t sequence = 0;
     Callback callback;
@@ -43,45 +61,97 @@ struct Scheduler::UpdateEntry {
 };
 
 Scheduler::Scheduler() = default;
-Scheduler::~Scheduler() = default;
 
-Scheduler::TargetState& Scheduler::stateFor(void* target, bool pausedIfNew) {
-    auto [it, inserted] = m_targets.try_emplace(target);
-    if (inserted) {
-        it->second = std::make_unique<TargetState>();
-        it->second->paused = pausedIfNew;
+Scheduler::~Scheduler() {
+    // NOTE: the nodes' pointers are left alone: the Director's scheduler outlives every node.
+    while (TargetState* state = m_states) {
+        m_states = state->next;
+        delete state;
     }
-    return *it->second;
 }
 
-const Scheduler::TargetState* Scheduler::findState(const void* target) const {
-    auto it = m_targets.find(target);
-    return it == m_targets.end() ? nullptr : it->second.get();
+Scheduler::Key Scheduler::keyOf(Node* target) {
+    return target ? Key{target, &target->m_schedulerState, target} : Key{nullptr, nullptr, nullptr};
 }
 
-Scheduler::Timer* Scheduler::findTimer(const void* target, SEL_SCHEDULE selector, const std::string& key) const {
-    const TargetState* state = findState(target);
+Scheduler::TargetState& Scheduler::stateFor(const Key& key, bool pausedIfNew) {
+    if (TargetState* existing = findState(key)) return *existing;
+    auto* state = new TargetState;
+    state->target = key.target;
+    state->paused = pausedIfNew;
+    state->next = m_states;
+    if (m_states) m_states->previous = state;
+    m_states = state;
+    if (key.slot) {
+        state->slot = key.slot;
+        *key.slot = state;
+    } else {
+        m_targets.emplace(key.target, state);
+    }
+    return *state;
+}
+
+Scheduler::TargetState* Scheduler::findState(const Key& key) const {
+    if (key.slot) return *key.slot;
+    if (m_targets.empty()) return nullptr;
+    auto it = m_targets.find(key.target);
+    return it == m_targets.end() ? nullptr : it->second;
+}
+
+void Scheduler::releaseState(TargetState& state) {
+    if (state.slot) {
+        *state.slot = nullptr;
+    } else {
+        m_targets.erase(state.target);
+    }
+    if (state.previous) state.previous->next = state.next;
+    if (state.next) state.next->previous = state.previous;
+    if (m_states == &state) m_states = state.next;
+    delete &state;
+}
+
+Scheduler::Timer* Scheduler::findTimer(const Key& key, SEL_SCHEDULE selector, const std::string& name) const {
+    const TargetState* state = findState(key);
     if (!state) return nullptr;
     for (Timer* timer : state->timers) {
-        if (selector ? timer->selector == selector : (!timer->selector && timer->key == key)) return timer;
+        if (selector ? timer->selector == selector : (!timer->selector && timer->key == name)) return timer;
     }
     return nullptr;
+}
+
+void Scheduler::scheduleTimer(const Callback& callback, SEL_SCHEDULE selector, const Key& key, float intervalSeconds,
+                              unsigned repeat, float delaySeconds, bool paused, const std::string& name) {
+    if (Timer* existing = findTimer(key, selector, name)) {
+        if (!selector) existing->callback = callback;
+        configure(*existing, intervalSeconds, repeat, delaySeconds);
+        return;
+    }
+    auto timer = std::make_unique<Timer>();
+    timer->target = key.target;
+    timer->keep = key.keep;
+    timer->selector = selector;
+    if (!selector) {
+        timer->key = name;
+        timer->callback = callback;
+    }
+    configure(*timer, intervalSeconds, repeat, delaySeconds);
+    TargetState& state = stateFor(key, paused);
+    timer->state = &state;
+    ++state.references;
+    state.timers.push_back(timer.get());
+    m_timers.push_back(std::move(timer));
 }
 
 void Scheduler::schedule(const Callback& callback, void* target, float intervalSeconds, unsigned repeat,
                          float delaySeconds, bool paused, const std::string& key) {
     if (!callback || !target) return;
-    if (Timer* existing = findTimer(target, nullptr, key)) {
-        existing->callback = callback;
-        configure(*existing, intervalSeconds, repeat, delaySeconds);
-        return;
-    }
-    auto timer = std::make_unique<Timer>();
-    timer->target = target;
-    timer->key = key;
-    timer->callback = callback;
-    configure(*timer, intervalSeconds, repeat, delaySeconds);
-    addTimer(std::move(timer), paused);
+    scheduleTimer(callback, nullptr, keyOf(target), intervalSeconds, repeat, delaySeconds, paused, key);
+}
+
+void Scheduler::schedule(const Callback& callback, Node* target, float intervalSeconds, unsigned repeat,
+                         float delaySeconds, bool paused, const std::string& key) {
+    if (!callback || !target) return;
+    scheduleTimer(callback, nullptr, keyOf(target), intervalSeconds, repeat, delaySeconds, paused, key);
 }
 
 void Scheduler::schedule(const Callback& callback, void* target, float intervalSeconds, bool paused,
@@ -92,19 +162,15 @@ void Scheduler::schedule(const Callback& callback, void* target, float intervalS
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float intervalSeconds, unsigned repeat,
                          float delaySeconds, bool paused) {
     if (!selector || !target) return;
-    if (Timer* existing = findTimer(target, selector, {})) {
-        configure(*existing, intervalSeconds, repeat, delaySeconds);
-        return;
-    }
-    auto timer = std::make_unique<Timer>();
-    timer->target = target;
-    timer->selector = selector;
-    timer->callback = [target, selector](float dt) {
-        RefPtr<Ref> keep(target); // the call may remove and release its own target
-        (target->*selector)(dt);
-    };
-    configure(*timer, intervalSeconds, repeat, delaySeconds);
-    addTimer(std::move(timer), paused);
+    Key key = keyOf(static_cast<void*>(target));
+    key.keep = target; // the call may remove and release its own target
+    scheduleTimer({}, selector, key, intervalSeconds, repeat, delaySeconds, paused, {});
+}
+
+void Scheduler::schedule(SEL_SCHEDULE selector, Node* target, float intervalSeconds, unsigned repeat,
+                         float delaySeconds, bool paused) {
+    if (!selector || !target) return;
+    scheduleTimer({}, selector, keyOf(target), intervalSeconds, repeat, delaySeconds, paused, {});
 }
 
 void Scheduler::configure(Timer& timer, float intervalSeconds, unsigned repeat, float delaySeconds) {
@@ -114,14 +180,6 @@ void Scheduler::configure(Timer& timer, float intervalSeconds, unsigned repeat, 
     timer.delay = std::max(0.f, delaySeconds);
     timer.useDelay = timer.delay > 0.0;
     timer.timesExecuted = 0;
-}
-
-void Scheduler::addTimer(std::unique_ptr<Timer> timer, bool paused) {
-    TargetState& state = stateFor(timer->target, paused);
-    timer->state = &state;
-    ++state.references;
-    state.timers.push_back(timer.get());
-    m_timers.push_back(std::move(timer));
 }
 
 void Scheduler::killTimer(Timer& timer) {
@@ -147,35 +205,50 @@ void Scheduler::killUpdate(TargetState& state) {
     ++m_deadEntries;
 }
 
-void Scheduler::unschedule(const std::string& key, void* target) {
-    if (Timer* timer = findTimer(target, nullptr, key)) killTimer(*timer);
+void Scheduler::unscheduleTimer(const Key& key, SEL_SCHEDULE selector, const std::string& name) {
+    if (Timer* timer = findTimer(key, selector, name)) killTimer(*timer);
     if (!m_updating) collectGarbage();
 }
 
+void Scheduler::unschedule(const std::string& key, void* target) { unscheduleTimer(keyOf(target), nullptr, key); }
+
+void Scheduler::unschedule(const std::string& key, Node* target) { unscheduleTimer(keyOf(target), nullptr, key); }
+
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
-    if (!selector) return;
-    if (Timer* timer = findTimer(target, selector, {})) killTimer(*timer);
-    if (!m_updating) collectGarbage();
+    if (selector) unscheduleTimer(keyOf(static_cast<void*>(target)), selector, {});
+}
+
+void Scheduler::unschedule(SEL_SCHEDULE selector, Node* target) {
+    if (selector) unscheduleTimer(keyOf(target), selector, {});
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
-    return findTimer(target, nullptr, key) != nullptr;
+    return findTimer(keyOf(target), nullptr, key) != nullptr;
+}
+
+bool Scheduler::isScheduled(const std::string& key, const Node* target) const {
+    return findTimer(keyOf(target), nullptr, key) != nullptr;
 }
 
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
-    return selector && findTimer(target, selector, {}) != nullptr;
+    return selector && findTimer(keyOf(static_cast<const void*>(target)), selector, {}) != nullptr;
 }
 
-void Scheduler::scheduleUpdate(const Callback& callback, void* target, int priority, bool paused) {
-    if (!callback || !target) return;
-    TargetState& state = stateFor(target, paused);
+bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Node* target) const {
+    return selector && findTimer(keyOf(target), selector, {}) != nullptr;
+}
+
+void Scheduler::scheduleUpdateOf(const Callback& callback, const Key& key, int priority, bool paused) {
+    if (!callback || !key.target) return;
+    TargetState& state = stateFor(key, paused);
     if (state.update) {
         if (state.update->priority == priority) return;
         killUpdate(state);
     }
     auto entry = std::make_unique<UpdateEntry>();
-    entry->target = target;
+    entry->target = key.target;
     entry->state = &state;
+    entry->keep = key.keep;
     entry->priority = priority;
     entry->sequence = ++m_sequence;
     entry->callback = callback;
@@ -189,6 +262,14 @@ void Scheduler::scheduleUpdate(const Callback& callback, void* target, int prior
     }
 }
 
+void Scheduler::scheduleUpdate(const Callback& callback, void* target, int priority, bool paused) {
+    scheduleUpdateOf(callback, keyOf(target), priority, paused);
+}
+
+void Scheduler::scheduleUpdate(const Callback& callback, Node* target, int priority, bool paused) {
+    scheduleUpdateOf(callback, keyOf(target), priority, paused);
+}
+
 void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
     // Equal priorities keep the order of scheduling: insert after every entry of the same priority.
     auto at = std::upper_bound(m_updates.begin(), m_updates.end(), entry->priority,
@@ -196,64 +277,87 @@ void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
     m_updates.insert(at, std::move(entry));
 }
 
-void Scheduler::unscheduleUpdate(void* target) {
-    auto it = m_targets.find(target);
-    if (it == m_targets.end() || !it->second->update) return;
-    killUpdate(*it->second);
+void Scheduler::unscheduleUpdateOf(const Key& key) {
+    TargetState* state = findState(key);
+    if (!state || !state->update) return;
+    killUpdate(*state);
     if (!m_updating) collectGarbage();
 }
 
+void Scheduler::unscheduleUpdate(void* target) { unscheduleUpdateOf(keyOf(target)); }
+
+void Scheduler::unscheduleUpdate(Node* target) { unscheduleUpdateOf(keyOf(target)); }
+
 bool Scheduler::isUpdateScheduled(const void* target) const {
-    const TargetState* state = findState(target);
+    const TargetState* state = findState(keyOf(target));
     return state && state->update;
 }
 
-void Scheduler::unscheduleAllForTarget(void* target) {
-    auto it = m_targets.find(target);
-    if (it == m_targets.end()) return;
-    TargetState& state = *it->second;
-    while (!state.timers.empty()) killTimer(*state.timers.back());
-    killUpdate(state);
-    if (m_updating) {
-        m_releaseAfterUpdate.push_back(target); // a target destroyed mid-frame must not leave its pause state
-    } else {
-        collectGarbage();
-        releaseStateIfUnused(target);
-    }
+bool Scheduler::isUpdateScheduled(const Node* target) const {
+    const TargetState* state = findState(keyOf(target));
+    return state && state->update;
+}
+
+void Scheduler::unscheduleAllOf(const Key& key) {
+    TargetState* state = findState(key);
+    if (!state) return;
+    while (!state->timers.empty()) killTimer(*state->timers.back());
+    killUpdate(*state);
+    // Nothing refers to the record any more (dead entries forgot it), so it goes at once, mid-frame
+    // too: a target destroyed now leaves no pause state behind for a newcomer at its address.
+    releaseState(*state);
+    if (!m_updating) collectGarbage();
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) { unscheduleAllOf(keyOf(target)); }
+
+void Scheduler::unscheduleAllForTarget(Node* target) {
+    unscheduleAllOf(keyOf(target));
+    // What was keyed by the node's address as a plain pointer ends with it too.
+    if (target && !m_targets.empty()) unscheduleAllOf(keyOf(static_cast<void*>(target)));
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& [target, state] : m_targets) {
-        while (!state->timers.empty()) killTimer(*state->timers.back());
-        killUpdate(*state);
+    for (auto& timer : m_timers) {
+        if (!timer->dead) killTimer(*timer);
     }
-    if (!m_updating) {
-        collectGarbage(true);
-        m_targets.clear();
-    }
-}
-
-void Scheduler::releaseStateIfUnused(const void* target) {
-    auto it = m_targets.find(target);
-    if (it != m_targets.end() && it->second->references == 0) m_targets.erase(it);
+    for (TargetState* state = m_states; state; state = state->next) killUpdate(*state);
+    if (m_updating) return;
+    collectGarbage(true);
+    while (m_states) releaseState(*m_states);
 }
 
 void Scheduler::pauseTarget(void* target) {
-    if (target) stateFor(target, true).paused = true;
+    if (target) stateFor(keyOf(target), true).paused = true;
+}
+
+void Scheduler::pauseTarget(Node* target) {
+    if (target) stateFor(keyOf(target), true).paused = true;
 }
 
 void Scheduler::pauseTargetIfScheduled(void* target) {
-    auto it = m_targets.find(target);
-    if (it != m_targets.end()) it->second->paused = true;
+    if (TargetState* state = findState(keyOf(target))) state->paused = true;
+}
+
+void Scheduler::pauseTargetIfScheduled(Node* target) {
+    if (TargetState* state = findState(keyOf(target))) state->paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {
-    auto it = m_targets.find(target);
-    if (it != m_targets.end()) it->second->paused = false;
+    if (TargetState* state = findState(keyOf(target))) state->paused = false;
+}
+
+void Scheduler::resumeTarget(Node* target) {
+    if (TargetState* state = findState(keyOf(target))) state->paused = false;
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-    const TargetState* state = findState(target);
+    const TargetState* state = findState(keyOf(target));
+    return state && state->paused;
+}
+
+bool Scheduler::isTargetPaused(const Node* target) const {
+    const TargetState* state = findState(keyOf(target));
     return state && state->paused;
 }
 
@@ -270,7 +374,7 @@ void Scheduler::update(float dt) {
     for (std::size_t i = 0; i < m_updates.size(); ++i) {
         UpdateEntry& entry = *m_updates[i];
         if (entry.dead || entry.state->paused) continue;
-        entry.callback(dt);
+        callHolding(entry.keep, entry.callback, dt);
     }
 
     const std::size_t timerCount = m_timers.size(); // timers added by callbacks start next frame
@@ -286,7 +390,12 @@ void Scheduler::update(float dt) {
         timer.elapsed = timer.interval > 0.0 ? std::fmod(std::max(0.0, timer.elapsed), timer.interval) : 0.0;
         timer.useDelay = false;
         ++timer.timesExecuted;
-        timer.callback(static_cast<float>(sinceLastCall));
+        if (timer.selector) {
+            RefPtr<Ref> hold(timer.keep); // the call may remove and release its own target
+            (timer.keep->*timer.selector)(static_cast<float>(sinceLastCall));
+        } else {
+            callHolding(timer.keep, timer.callback, static_cast<float>(sinceLastCall));
+        }
         if (!timer.dead && timer.repeat != REPEAT_FOREVER && timer.timesExecuted > timer.repeat) killTimer(timer);
     }
 
@@ -300,8 +409,6 @@ void Scheduler::update(float dt) {
     }
     m_pendingUpdates.clear();
     collectGarbage(true);
-    for (const void* target : m_releaseAfterUpdate) releaseStateIfUnused(target);
-    m_releaseAfterUpdate.clear();
 }
 
 void Scheduler::collectGarbage(bool atFrameEnd) {

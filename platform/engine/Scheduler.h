@@ -12,14 +12,23 @@
 
 namespace engine {
 
+class Node;
+
 /// Per-frame updates by priority and timers, keyed by target. Owned by the Director; main thread only.
 /// Targets are not retained: a node unschedules itself when it is cleaned up or destroyed.
 /// Callbacks may schedule and unschedule anything, themselves included; what is scheduled during
 /// a frame's update runs from the next frame.
+///
+/// A node is a target of its own kind (the `Node*` overloads, which its scheduling functions use): its
+/// record is kept on the node, so nothing about it is looked up, and it is held for the length of
+/// each of its calls. Any other pointer is keyed in a table. A node passed as a plain pointer is
+/// keyed in the table, apart from its own record; its destruction still ends what was keyed so.
 class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
     static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
+    /// One target's timers, update and pause flag. Opaque outside the scheduler.
+    struct TargetState;
 
     Scheduler();
     ~Scheduler();
@@ -63,29 +72,62 @@ public:
     /// One frame: per-frame updates, then timers.
     void update(float dt);
 
+    // The same for a node.
+    void schedule(const Callback& callback, Node* target, float intervalSeconds, unsigned repeat, float delaySeconds,
+                  bool paused, const std::string& key);
+    void schedule(SEL_SCHEDULE selector, Node* target, float intervalSeconds, unsigned repeat, float delaySeconds,
+                  bool paused);
+    void unschedule(const std::string& key, Node* target);
+    void unschedule(SEL_SCHEDULE selector, Node* target);
+    [[nodiscard]] bool isScheduled(const std::string& key, const Node* target) const;
+    [[nodiscard]] bool isScheduled(SEL_SCHEDULE selector, const Node* target) const;
+    void scheduleUpdate(const Callback& callback, Node* target, int priority, bool paused);
+    void unscheduleUpdate(Node* target);
+    [[nodiscard]] bool isUpdateScheduled(const Node* target) const;
+    void unscheduleAllForTarget(Node* target);
+    void pauseTarget(Node* target);
+    void pauseTargetIfScheduled(Node* target);
+    void resumeTarget(Node* target);
+    [[nodiscard]] bool isTargetPaused(const Node* target) const;
+
     [[nodiscard]] std::size_t getTimerCount() const;            ///< live timers (tests)
 
 private:
-    struct TargetState;
     struct Timer;
     struct UpdateEntry;
+    /// A target as the scheduler finds it: a node carries its record, anything else is keyed.
+    struct Key {
+        void* target;
+        TargetState** slot;   // the node's own pointer to its record; null for a keyed target
+        Ref* keep;            // held around each call (a node, or a selector's target)
+    };
+    [[nodiscard]] static Key keyOf(void* target) { return {target, nullptr, nullptr}; }
+    [[nodiscard]] static Key keyOf(Node* target);
+    [[nodiscard]] static Key keyOf(const void* target) { return keyOf(const_cast<void*>(target)); }
+    [[nodiscard]] static Key keyOf(const Node* target) { return keyOf(const_cast<Node*>(target)); }
 
-    TargetState& stateFor(void* target, bool pausedIfNew);
-    [[nodiscard]] const TargetState* findState(const void* target) const;
-    Timer* findTimer(const void* target, SEL_SCHEDULE selector, const std::string& key) const;
+    TargetState& stateFor(const Key& key, bool pausedIfNew);
+    [[nodiscard]] TargetState* findState(const Key& key) const;
+    Timer* findTimer(const Key& key, SEL_SCHEDULE selector, const std::string& name) const;
+    void scheduleTimer(const Callback& callback, SEL_SCHEDULE selector, const Key& key, float intervalSeconds,
+                       unsigned repeat, float delaySeconds, bool paused, const std::string& name);
+    void unscheduleTimer(const Key& key, SEL_SCHEDULE selector, const std::string& name);
+    void scheduleUpdateOf(const Callback& callback, const Key& key, int priority, bool paused);
+    void unscheduleUpdateOf(const Key& key);
+    void unscheduleAllOf(const Key& key);
     static void configure(Timer& timer, float intervalSeconds, unsigned repeat, float delaySeconds);
-    void addTimer(std::unique_ptr<Timer> timer, bool paused);
     void killTimer(Timer& timer);
     void killUpdate(TargetState& state);
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
     void collectGarbage(bool atFrameEnd = false);
-    void releaseStateIfUnused(const void* target);
+    void releaseState(TargetState& state);
 
-    std::unordered_map<const void*, std::unique_ptr<TargetState>> m_targets;
+    // Every record, whichever way it is found: each node's own and those keyed in m_targets.
+    TargetState* m_states = nullptr;                            // a list through the records
+    std::unordered_map<const void*, TargetState*> m_targets;    // targets other than nodes
     std::vector<std::unique_ptr<UpdateEntry>> m_updates;        // sorted by priority, then scheduling order
     std::vector<std::unique_ptr<UpdateEntry>> m_pendingUpdates; // scheduled while updating
     std::vector<std::unique_ptr<Timer>> m_timers;               // in order of scheduling
-    std::vector<const void*> m_releaseAfterUpdate;            // targets cleared while updating
     std::uint64_t m_sequence = 0;
     std::size_t m_deadEntries = 0;                            // dead timers and updates not yet swept
     bool m_updating = false;

@@ -1,5 +1,7 @@
 #include "ActionInstant.h"
 #include "ActionInterval.h"
+#include "ActionManager.h"
+#include "Director.h"
 #include "HostFixture.h"
 #include "Node.h"
 #include "Scene.h"
@@ -129,6 +131,30 @@ TEST_F(ActionManagerTest, InstantStepsRunInOrderAndRemoveSelfMayReleaseTheNode) 
     EXPECT_EQ(log, (std::vector<std::string>{"h", "me"}));
     EXPECT_EQ(m_scene->getChildrenCount(), 0u) << "removed with clean-up: the rest never runs";
     step();
+}
+
+TEST_F(ActionManagerTest, AStepThatDestroysALaterNodeAndStartsAnotherLetsTheFrameGoOn) {
+    Node* remover = Node::create();
+    Node* victim = Node::create();
+    m_scene->addChild(remover);
+    m_scene->addChild(victim);
+    step(); // the pool lets go: the scene holds the only references
+    Node* newcomer = nullptr;
+    remover->runAction(CallFunc::create([&] {
+        victim->removeFromParent(); // destroyed now, before its turn in this frame
+        newcomer = Node::create(); // perhaps at the same address
+        m_scene->addChild(newcomer);
+        newcomer->runAction(MoveBy::create(1.f, {60, 0}));
+    }));
+    victim->runAction(MoveBy::create(1.f, {60, 0}));
+    victim->runAction(CallFunc::create([] { ADD_FAILURE() << "a destroyed node's action ran"; }));
+    step();
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(newcomer->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(newcomer->getPositionX(), 0.f) << "started during the frame: steps from the next one";
+    step(30);
+    EXPECT_NEAR(newcomer->getPositionX(), 30.f, 1e-3);
+    EXPECT_FALSE(Director::getInstance()->getActionManager()->isTargetPaused(newcomer));
 }
 
 } // namespace

@@ -561,4 +561,29 @@ TEST_F(EventDispatcherTest, AllAtOnceListenerGetsTheTouchesNoOneSwallowed) {
                                   "button:ended1", "all:ended1"}));
 }
 
+TEST_F(EventDispatcherTest, ANodeGoingAwayLeavesNoListenerInAnyDispatcher) {
+    // Listeners of one node registered with two dispatchers: the node's destruction drops both, so
+    // neither dispatcher keeps a listener of a node that is gone (a reset of either is then safe).
+    RefPtr<EventDispatcher> first = dispatcher();
+    RefPtr<EventDispatcher> second = EventDispatcher::create();
+    RefPtr<EventListenerTouchOneByOne> a = touchListener("a");
+    RefPtr<EventListenerTouchOneByOne> b = touchListener("b");
+    {
+        RefPtr<Node> holder = Node::create();
+        m_scene->addChild(holder);
+        first->addEventListenerWithSceneGraphPriority(a, holder);
+        second->addEventListenerWithSceneGraphPriority(b, holder);
+        director()->setEventDispatcher(second); // the node's clean-up now reaches only the second
+        holder->removeFromParent();
+        EXPECT_FALSE(b->isRegistered());
+        EXPECT_TRUE(a->isRegistered()) << "clean-up asks only the Director's dispatcher";
+    }
+    step(); // the pool lets the node go
+    EXPECT_FALSE(a->isRegistered());
+    EXPECT_EQ(a->getSceneGraphNode(), nullptr);
+    EXPECT_EQ(first->getListenerCount(), 0u);
+    first->reset();
+    director()->setEventDispatcher(first);
+}
+
 } // namespace

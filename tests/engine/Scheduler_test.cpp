@@ -158,4 +158,54 @@ TEST_F(SchedulerTest, UnscheduleAllCallbacksAlsoEndsTheUpdate) {
     EXPECT_TRUE(s->jumps.empty());
 }
 
+TEST_F(SchedulerTest, ATimerThatDestroysItsSiblingMidFrameLetsTheFrameGoOn) {
+    // The sibling's timers come after the remover in this frame's list; its node is gone before them.
+    Snowman* first = Snowman::create();
+    Snowman* sibling = Snowman::create();
+    m_scene->addChild(first);
+    m_scene->addChild(sibling);
+    step(); // the pool lets go: the scene holds the only references
+    Snowman* newcomer = nullptr;
+    first->schedule(
+        [&](float) {
+            if (!sibling) return;
+            sibling->removeFromParent(); // the parent held the only reference: destroyed here
+            sibling = nullptr;
+            // Perhaps at the same address: it starts afresh, running, from the next frame.
+            newcomer = Snowman::create();
+            m_scene->addChild(newcomer);
+            newcomer->scheduleUpdate();
+        },
+        0.f, "remover");
+    sibling->scheduleUpdate();
+    sibling->schedule(&Snowman::jumpAround, 0.f);
+    sibling->schedule([](float) { ADD_FAILURE() << "a destroyed node's timer ran"; }, 0.f, "late");
+    const std::size_t timersBefore = Director::getInstance()->getScheduler()->getTimerCount();
+    step();
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(newcomer->updates, 0) << "scheduled during the frame: from the next one";
+    EXPECT_EQ(Director::getInstance()->getScheduler()->getTimerCount(), timersBefore - 2);
+    step(2);
+    EXPECT_EQ(newcomer->updates, 2);
+    EXPECT_FALSE(Director::getInstance()->getScheduler()->isTargetPaused(newcomer));
+}
+
+TEST_F(SchedulerTest, ANodeKeyedAsAPlainPointerEndsWithTheNode) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    int calls = 0;
+    const std::size_t before = scheduler->getTimerCount();
+    {
+        RefPtr<Node> node = Node::create();
+        void* key = node.get();
+        scheduler->schedule([&](float) { ++calls; }, key, 0.f, false, "plain");
+        step();
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(node->isScheduled("plain")) << "the node's own timers are another record";
+    }
+    step(); // the pool lets the node go
+    step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(scheduler->getTimerCount(), before);
+}
+
 } // namespace
