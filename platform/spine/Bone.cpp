@@ -195,6 +195,20 @@ void Bone::updateWorldTransformWith(float x, float y, float rotation, float scal
     composeWorld(x, y, cx * scaleX, -sy * scaleY, sx * scaleX, cy * scaleY);
 }
 
+void Bone::updateWorldTransformTurned(float x, float y, float rotation, float scaleX, float scaleY, float shear,
+                                      float cosine, float sine) {
+    m_ax = x;
+    m_ay = y;
+    m_arotation = rotation;
+    m_ascaleX = scaleX;
+    m_ascaleY = scaleY;
+    m_ashearX = shear;
+    m_ashearY = shear;
+    m_appliedIsPose = false;
+    m_appliedValid = true;
+    composeWorld(x, y, cosine * scaleX, -sine * scaleY, sine * scaleX, cosine * scaleY);
+}
+
 void Bone::composeWorldInherited(float x, float y, float la, float lb, float lc, float ld) {
     const Skeleton& skeleton = *m_skeleton;
     const float sx = skeleton.getScaleX(), sy = skeleton.getScaleY();

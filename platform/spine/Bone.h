@@ -52,6 +52,10 @@ public:
     /// The same from the given local values instead of the pose (constraints pose bones this way);
     /// they become the applied values.
     void updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY);
+    /// The same with equal shears, given the cosine and sine of rotation + shear (a constraint that
+    /// has them from its own geometry).
+    void updateWorldTransformTurned(float x, float y, float rotation, float scaleX, float scaleY, float shear, float cosine,
+                                    float sine);
 
     // The local values the world transform stands for: the pose after constraints.
     [[nodiscard]] float getAppliedX() const { return m_appliedIsPose ? m_pose.x : m_ax; }

@@ -15,8 +15,6 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDegrees = 180.f / kPi;
 
-float wrapDegrees(float degrees) { return degrees - 360.f * std::floor((degrees + 180.f) / 360.f); }
-
 /// The world matrix and position a bone's local values are taken in: its parent's, or the
 /// skeleton's own placement for the root.
 struct ParentSpace {
@@ -82,7 +80,7 @@ void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress
     }
     rotationIK += atan2Radians(ty, tx) * kDegrees;
     if (bone.getAppliedScaleX() < 0.f) rotationIK += 180.f;
-    rotationIK = wrapDegrees(rotationIK);
+    rotationIK = trigonometry::wrapDegrees(rotationIK);
     float sx = bone.getAppliedScaleX(), sy = bone.getAppliedScaleY();
     if (compress || stretch) {
         if (mode == TransformMode::NoScale || mode == TransformMode::NoScaleOrReflection) {
@@ -171,21 +169,43 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
         }
     }
     float a1, a2;
+    // The cosines and sines of the two bones' new angles where the solve gives them directly.
+    float parentCos = 0.f, parentSin = 0.f, childCos = 0.f, childSin = 0.f;
+    bool direct = false;
     const float bend = static_cast<float>(bendDirection);
     if (uniformScale) {
         l2 *= psx;
-        float cosine = (dd - l1 * l1 - l2 * l2) / (2.f * l1 * l2);
-        if (cosine < -1.f) {
-            cosine = -1.f;
-        } else if (cosine > 1.f) {
-            cosine = 1.f;
+        // The law of cosines gives the child's angle a cosine of n / m. Both angles come from n and
+        // m as they are (an arc tangent takes its coordinates at any positive scale), so no division
+        // or square root of the reach stands in the longest chain of a solve, the one to the
+        // parent's new angle.
+        float m = 2.f * l1 * l2, n = dd - l1 * l1 - l2 * l2;
+        if (!(m > 0.f)) {
+            // A child of no length: only the sign of n counts, as of an infinite cosine.
+            m = 1.f;
+            n = n > 0.f ? 2.f : n < 0.f ? -2.f : 0.f;
+        }
+        if (n < -m) {
+            n = -m;
+        } else if (n > m) {
+            n = m;
             if (stretch) sx *= (std::sqrt(dd) / (l1 + l2) - 1.f) * alpha + 1.f;
         }
-        // The child's angle, by its sine (not negative) and cosine, and bent to the chosen side.
-        const float sine = std::sqrt((1.f - cosine) * (1.f + cosine));
-        a2 = atan2Radians(sine, cosine) * bend;
-        const float a = l1 + l2 * cosine, b = l2 * sine * bend;
-        a1 = atan2Radians(ty * a - tx * b, tx * a + ty * b);
+        // m times the sine of the child's angle (not negative), which is then bent to the chosen side.
+        const float sine = std::sqrt((m - n) * (m + n));
+        a2 = atan2Radians(sine, n) * bend;
+        // m times the child's tip in the frame of the parent's x axis.
+        const float a = l1 * m + l2 * n, b = l2 * sine * bend;
+        const float toX = tx * a + ty * b, toY = ty * a - tx * b, reach = std::sqrt(toX * toX + toY * toY);
+        a1 = atan2Radians(toY, toX);
+        if (reach > 0.f) {
+            direct = true;
+            const float inverseReach = 1.f / reach, inverseM = 1.f / m;
+            parentCos = toX * inverseReach;
+            parentSin = toY * inverseReach;
+            childCos = n * inverseM;
+            childSin = sine * bend * inverseM;
+        }
     } else {
         // The child's length seen through the parent's unequal scales traces an ellipse.
         const float a = psx * l2, b = psy * l2, aa = a * a, bb = b * b, ta = atan2Radians(ty, tx);
@@ -238,11 +258,24 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
     // The child's offset along the parent's x axis: usually on it, and then no angle.
     const float offset = cy == 0.f && cx > 0.f ? 0.f : atan2Radians(cy, cx) * sign;
     float rotation = parent.getAppliedRotation();
-    a1 = wrapDegrees((a1 - offset) * kDegrees + parentFlip - rotation);
-    parent.updateWorldTransformWith(px, py, rotation + a1 * alpha, sx, parent.getAppliedScaleY(), 0.f, 0.f);
+    a1 = trigonometry::wrapDegrees((a1 - offset) * kDegrees + parentFlip - rotation);
+    const float parentRotation = rotation + a1 * alpha;
     rotation = child.getAppliedRotation();
-    a2 = wrapDegrees(((a2 + offset) * kDegrees - child.getAppliedShearX()) * sign + childFlip - rotation);
-    child.updateWorldTransformWith(cx, cy, rotation + a2 * alpha, child.getAppliedScaleX(), child.getAppliedScaleY(),
+    a2 = trigonometry::wrapDegrees(((a2 + offset) * kDegrees - child.getAppliedShearX()) * sign + childFlip - rotation);
+    const float childRotation = rotation + a2 * alpha;
+    // Fully mixed, unreflected, the child on the parent's axis and unsheared: the new angles are those
+    // of the solve itself, whose cosines and sines are at hand. Taking them from there rather than
+    // from the angles in degrees shortens the longest chain of the solve by half (the angles are
+    // still kept as the applied rotations).
+    if (direct && alpha == 1.f && sign > 0.f && parentFlip == 0.f && childFlip == 0.f && offset == 0.f &&
+        child.getAppliedShearX() == child.getAppliedShearY()) {
+        parent.updateWorldTransformTurned(px, py, parentRotation, sx, parent.getAppliedScaleY(), 0.f, parentCos, parentSin);
+        child.updateWorldTransformTurned(cx, cy, childRotation, child.getAppliedScaleX(), child.getAppliedScaleY(),
+                                         child.getAppliedShearX(), childCos, childSin);
+        return;
+    }
+    parent.updateWorldTransformWith(px, py, parentRotation, sx, parent.getAppliedScaleY(), 0.f, 0.f);
+    child.updateWorldTransformWith(cx, cy, childRotation, child.getAppliedScaleX(), child.getAppliedScaleY(),
                                    child.getAppliedShearX(), child.getAppliedShearY());
 }
 

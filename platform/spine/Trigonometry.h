@@ -55,6 +55,17 @@ inline float withinRange(float degrees) {
     return std::isfinite(degrees) ? std::fmod(degrees, 360.f) : 0.f;
 }
 
+/// An angle in degrees wrapped to -180 .. 180 (either end): the angle less the whole turns
+/// floor((degrees + 180) / 360), counted by a multiplication and a truncation rather than a division
+/// and std::floor, as constraints wrap the turn they add on the way to a bone's matrix.
+inline float wrapDegrees(float degrees) {
+    const float turns = (degrees + 180.f) * (1.f / 360.f);
+    if (!(std::fabs(turns) < 1e7f)) return degrees - 360.f * std::floor(turns); // huge or not a number
+    float whole = toFloat(truncate(turns));
+    whole -= whole > turns ? 1.f : 0.f;
+    return degrees - 360.f * whole;
+}
+
 } // namespace trigonometry
 
 /// Cosine and sine of an angle in degrees, for bone matrices. The angle is reduced to within an
@@ -77,22 +88,25 @@ inline void cosSinDegrees(Float4 degrees, Float4& cosine, Float4& sine) {
 namespace trigonometry {
 
 /// atan(t) for |t| <= tan(22.5°): t + t³·p(t²), p fitted to the least greatest error (5e-9 before
-/// rounding).
+/// rounding), its halves summed apart (Estrin's scheme) for a shorter chain of dependent steps.
 inline float atanOctant(float t) {
-    const float u = t * t;
-    return t + t * u * (-3.333275666e-1f + u * (1.997187919e-1f + u * (-1.382445274e-1f + u * 7.902595401e-2f)));
+    const float u = t * t, uu = u * u;
+    const float p = (-3.333275666e-1f + u * 1.997187919e-1f) + uu * (-1.382445274e-1f + u * 7.902595401e-2f);
+    return t + t * u * p;
 }
 
 /// Per case of atan2Radians (reduced: 1, swapped: 2, x negative: 4), the angle the reduced
-/// arctangent is added to or taken from, as a float and its remainder, and the direction.
+/// arctangent is added to or taken from, as a float and its remainder, and whether it is taken from
+/// it (the sign bit set).
 struct OctantBase {
-    float high, low, direction;
+    float high, low;
+    uint32_t negate;
 };
 /// `eighths` eighths of a turn as a float and the float nearest what that leaves out.
 constexpr OctantBase octantBase(int eighths, float direction) {
     const double exact = eighths * std::numbers::pi / 4.0;
     const auto high = static_cast<float>(exact);
-    return {high, static_cast<float>(exact - static_cast<double>(high)), direction};
+    return {high, static_cast<float>(exact - static_cast<double>(high)), direction < 0.f ? 0x80000000u : 0u};
 }
 inline constexpr OctantBase kOctantBases[8] = {
     octantBase(0, 1.f), octantBase(1, 1.f), octantBase(2, -1.f), octantBase(1, -1.f),
@@ -117,12 +131,15 @@ inline float atan2Radians(float y, float x) {
     const float small = swapped ? ax : ay, large = swapped ? ay : ax;
     // (Near the largest floats the sum below would overflow.)
     if (!(large > 0.f && large < 1e37f)) return std::atan2(y, x);
-    // Past tan(22.5°) the angle is 45° plus that of (large + small, small − large).
+    // Past tan(22.5°) the angle is 45° plus that of (large + small, small − large): one division
+    // either way.
     const bool reduced = small > 0.41421356f * large;
-    const float t = reduced ? (small - large) / (small + large) : small / large;
+    const float numerator = reduced ? small - large : small, denominator = reduced ? small + large : large;
     const trigonometry::OctantBase& base =
         trigonometry::kOctantBases[(reduced ? 1 : 0) | (swapped ? 2 : 0) | (std::signbit(x) ? 4 : 0)];
-    const float angle = base.high + (base.direction * trigonometry::atanOctant(t) + base.low);
+    // The arc tangent is odd: the direction is the sign of its argument.
+    const float t = std::bit_cast<float>(std::bit_cast<uint32_t>(numerator / denominator) ^ base.negate);
+    const float angle = base.high + (trigonometry::atanOctant(t) + base.low);
     return std::copysign(angle, y);
 }
 

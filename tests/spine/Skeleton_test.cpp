@@ -326,6 +326,41 @@ TEST(Skeleton, ConstraintsPoseBonesAsComputedByHand) {
     EXPECT_NEAR(skeleton.findIkConstraint("arm")->getMix(), 1.f, 1e-6f) << "the setup pose resets constraints";
 }
 
+TEST(Skeleton, TwoBoneIkWorldsStandForTheirAppliedValues) {
+    // At full mix the solve poses the bones from its own cosines and sines; the worlds must still
+    // be those of the applied rotations it keeps, within reach (either bend), at its edge and beyond.
+    auto data = test::loadSource("test_constraints");
+    ASSERT_TRUE(data);
+    spine::Skeleton skeleton(data);
+    spine::IkConstraint& arm = *skeleton.findIkConstraint("arm");
+    spine::Bone& upper = *skeleton.findBone("upper");
+    spine::Bone& lower = *skeleton.findBone("lower");
+    const float targets[][2] = {{100.f, 100.f}, {-30.f, 120.f}, {150.f, -40.f}, {0.f, 200.f}, {400.f, 20.f}, {5.f, 1.f}};
+    for (int bend : {1, -1}) {
+        for (const auto& target : targets) {
+            skeleton.setToSetupPose();
+            arm.setBendDirection(bend);
+            skeleton.findBone("target")->setPosition(target[0], target[1]);
+            skeleton.updateWorldTransform();
+            for (spine::Bone* bone : {&upper, &lower}) {
+                const float a = bone->getA(), b = bone->getB(), c = bone->getC(), d = bone->getD();
+                const float x = bone->getWorldX(), y = bone->getWorldY();
+                bone->updateWorldTransformWith(bone->getAppliedX(), bone->getAppliedY(), bone->getAppliedRotation(),
+                                               bone->getAppliedScaleX(), bone->getAppliedScaleY(),
+                                               bone->getAppliedShearX(), bone->getAppliedShearY());
+                const std::string where = bone->getData().name + " bent " + std::to_string(bend) + " to (" +
+                                          std::to_string(target[0]) + ", " + std::to_string(target[1]) + ")";
+                EXPECT_NEAR(bone->getA(), a, 1e-5f) << where;
+                EXPECT_NEAR(bone->getB(), b, 1e-5f) << where;
+                EXPECT_NEAR(bone->getC(), c, 1e-5f) << where;
+                EXPECT_NEAR(bone->getD(), d, 1e-5f) << where;
+                EXPECT_NEAR(bone->getWorldX(), x, 1e-3f) << where;
+                EXPECT_NEAR(bone->getWorldY(), y, 1e-3f) << where;
+            }
+        }
+    }
+}
+
 TEST(Skeleton, PathConstraintsPlaceBonesAlongStraightAndCurvedPaths) {
     auto data = test::loadSource("test_path");
     ASSERT_TRUE(data);

@@ -116,3 +116,21 @@ TEST(Trigonometry, Atan2AndAcosMatchLibmOverTheWholeDomain) {
     EXPECT_TRUE(std::isnan(spine::acosRadians(1.0001f)));
     EXPECT_TRUE(std::isnan(spine::acosRadians(kNaN)));
 }
+
+TEST(Trigonometry, WrapDegreesKeepsTheAngleWithinHalfATurn) {
+    // The same angle (to the float step of the largest) within -180 .. 180, either side of zero,
+    // at the ends and many turns away; a huge angle stays finite, not a number stays not a number.
+    for (double value = -5000.0; value <= 5000.0; value += 0.37) {
+        const auto degrees = static_cast<float>(value);
+        const float wrapped = spine::trigonometry::wrapDegrees(degrees);
+        ASSERT_GE(wrapped, -180.f) << degrees;
+        ASSERT_LE(wrapped, 180.f) << degrees;
+        const double turns = (static_cast<double>(degrees) - wrapped) / 360.0;
+        ASSERT_NEAR(turns, std::round(turns), 1e-6) << degrees;
+    }
+    for (float degrees : {-180.f, 180.f, 540.f, -540.f, 0.f, 359.99f})
+        EXPECT_NEAR(std::fabs(spine::trigonometry::wrapDegrees(degrees)), std::fabs(std::remainder(degrees, 360.f)), 1e-4f)
+            << degrees;
+    EXPECT_TRUE(std::isfinite(spine::trigonometry::wrapDegrees(1e10f)));
+    EXPECT_TRUE(std::isnan(spine::trigonometry::wrapDegrees(std::numeric_limits<float>::quiet_NaN())));
+}
