@@ -11,9 +11,17 @@ BoneTimelinePack::BoneTimelinePack(const std::vector<std::unique_ptr<Timeline>>&
     const Property order[] = {Property::Rotate, Property::Translate, Property::Scale, Property::Shear};
     for (const Property property : order) {
         m_begin[static_cast<int>(property)] = m_channels.size();
+        // In bone order, so the bones (and their setup) are read front to back, as the processor
+        // fetches ahead best; timelines of the same bone keep their order.
+        std::vector<const BoneTimeline*> ofProperty;
         for (const auto& timeline : timelines) {
             const auto* bone = dynamic_cast<const BoneTimeline*>(timeline.get());
-            if (!bone || bone->getProperty() != property) continue;
+            if (bone && bone->getProperty() == property) ofProperty.push_back(bone);
+        }
+        std::stable_sort(ofProperty.begin(), ofProperty.end(), [](const BoneTimeline* a, const BoneTimeline* b) {
+            return a->getBoneIndex() < b->getBoneIndex();
+        });
+        for (const BoneTimeline* bone : ofProperty) {
             const std::size_t count = bone->getFrameCount();
             m_channels.push_back({static_cast<uint32_t>(bone->getBoneIndex()), static_cast<uint32_t>(m_keys.size()),
                                   static_cast<uint32_t>(count)});

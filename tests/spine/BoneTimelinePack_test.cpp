@@ -128,3 +128,40 @@ TEST(BoneTimelinePack, KeyedFlagsPickTheBaseAndMarkWhatWasSet) {
     EXPECT_EQ(packed.getBones()[2].getShearX(), shearBefore);
     EXPECT_FLOAT_EQ(packed.getBones()[1].getRotation(), 200.f); // a's rotation has a flag: 170 + 30 at the key
 }
+
+TEST(BoneTimelinePack, TimelinesOfOneBonePropertyKeepTheirOrder) {
+    // Packed in bone order, but a second timeline keying the same property still blends over the
+    // first (so, at full weight, the later one wins), as applying them one by one in order does.
+    auto data = rig();
+    ASSERT_TRUE(data);
+    using Property = spine::BoneTimeline::Property;
+    auto key = [](Property property, int bone, float v1, float v2) {
+        auto timeline = std::make_unique<spine::BoneTimeline>(property, bone, 2);
+        timeline->setFrame(0, 0.f, v1, v2);
+        timeline->setFrame(1, 1.f, -v1, v2 * 2.f);
+        return timeline;
+    };
+    std::vector<std::unique_ptr<spine::Timeline>> timelines;
+    timelines.push_back(key(Property::Rotate, 2, 10.f, 0.f));
+    timelines.push_back(key(Property::Rotate, 1, 40.f, 0.f));
+    timelines.push_back(key(Property::Translate, 1, 3.f, 4.f));
+    timelines.push_back(key(Property::Rotate, 1, -25.f, 0.f));
+    timelines.push_back(key(Property::Translate, 0, 1.f, 1.f));
+    timelines.push_back(key(Property::Translate, 1, -7.f, 2.f));
+    const spine::Animation animation("twice", std::move(timelines), 1.f);
+    const spine::PropertyLayout layout = spine::PropertyLayout::of(*data);
+
+    spine::Skeleton packed(data), alone(data);
+    disturb(packed);
+    disturb(alone);
+    std::vector<uint8_t> keyed(static_cast<std::size_t>(layout.size()), 0), keyedAlone = keyed;
+    animation.getBoneTimelines().apply(packed, 0.25f, 1.f, spine::MixBase::Setup, layout, &keyed);
+    for (const auto& timeline : animation.getTimelines()) {
+        uint8_t& flag = keyedAlone[static_cast<std::size_t>(timeline->getPropertyId(layout))];
+        timeline->apply(alone, 0.25f, 1.f, flag ? spine::MixBase::Current : spine::MixBase::Setup, false);
+        flag = 1;
+    }
+    expectSamePose(packed, alone, "two timelines per property");
+    EXPECT_FLOAT_EQ(packed.getBones()[1].getRotation(), 170.f - 25.f * 0.5f); // the later rotation
+    EXPECT_EQ(keyed, keyedAlone);
+}
