@@ -44,16 +44,23 @@ public:
 
 private:
     [[nodiscard]] Element* find(const Node* target) const;
+    Element* newElement();
+    void freeElement(Element& element);
     void removeAt(Element& element, std::size_t index);
     void collectGarbage();
 
     // NOTE: removals touch only the elements they emptied (queued in m_dirty), and emptied elements
     // leave holes in m_elements that are closed once they are half of it, so tearing down a scene of
     // n nodes with actions costs O(n), not O(n²).
-    std::vector<std::unique_ptr<Element>> m_elements;          // in order of first action; holes have no target
+    std::vector<Element*> m_elements;                          // in order of first action; null: a hole
     std::vector<Element*> m_dirty;                             // elements with removed actions to sweep
     std::size_t m_holes = 0;
     bool m_updating = false;
+    int m_releasing = 0;                                       // actions being stopped and released
+    // The records' pool: blocks of them, the free ones listed through them.
+    std::vector<std::unique_ptr<Element[]>> m_blocks;
+    Element* m_free = nullptr;
+    std::size_t m_inUse = 0;
 };
 
 } // namespace engine

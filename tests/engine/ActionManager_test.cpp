@@ -157,4 +157,23 @@ TEST_F(ActionManagerTest, AStepThatDestroysALaterNodeAndStartsAnotherLetsTheFram
     EXPECT_FALSE(Director::getInstance()->getActionManager()->isTargetPaused(newcomer));
 }
 
+TEST_F(ActionManagerTest, AnActionHoldingTheLastReferenceToAnotherNodeMayTakeItAlongWhenStopped) {
+    // Stopping the action releases what it holds: a node with actions of its own, destroyed inside
+    // the stop; the stop goes on over the first node's records as they were.
+    Node* holder = Node::create();
+    m_scene->addChild(holder);
+    RefPtr<Node> other = Node::create();
+    other->runAction(MoveBy::create(1.f, {60, 0}));
+    holder->runAction(CallFunc::create([kept = other] { (void)kept; }));
+    holder->runAction(MoveBy::create(1.f, {60, 0}));
+    step(); // the pool lets go of both
+    other = nullptr; // the call action holds the only reference now
+    holder->stopAllActions();
+    EXPECT_EQ(holder->getNumberOfRunningActions(), 0u);
+    const float before = holder->getPositionX(); // one step of the first move
+    holder->runAction(MoveBy::create(1.f, {60, 0}));
+    step(30);
+    EXPECT_NEAR(holder->getPositionX(), before + 30.f, 1e-3);
+}
+
 } // namespace
