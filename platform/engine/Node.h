@@ -227,6 +227,29 @@ private:
     [[nodiscard]] uint8_t parentOpacityForChildren() const;    // what this node hands down
     [[nodiscard]] Color3B parentColorForChildren() const;
 
+    // NOTE: what exit, clean-up and destruction read comes first, next to the reference count, so
+    // tearing down a big scene reads one or two cache lines of each node, not four.
+    Node* m_parent = nullptr;                                  // not retained: the parent outlives its children
+    // Retained, kept in draw order. The first m_removedHead entries are children already removed
+    // (removing all children takes them from the front one by one); every read drops them first.
+    mutable std::vector<Node*> m_children;
+    mutable std::size_t m_removedHead = 0;
+    ActionManager::Element* m_actionElement = nullptr;         // this node's actions, kept by the manager
+    Scheduler::TargetState* m_schedulerState = nullptr;        // its timers, update and pause flag
+    EventListener* m_firstListener = nullptr;                  // its scene-graph listeners, any dispatcher,
+    EventListener* m_lastListener = nullptr;                   // listed through them in order of registration
+    bool m_running = false;
+    bool m_enterTransitionFinished = false;                    // a child added now gets the callback too
+    bool m_visible = true;
+    bool m_cascadeOpacity = false;
+    bool m_cascadeColor = false;
+    uint8_t m_opacity = 255;
+    uint8_t m_displayedOpacity = 255;
+    Color3B m_color;
+    Color3B m_displayedColor;
+    int m_localZOrder = 0;
+    std::string m_name;
+
     Vec2 m_position;
     Vec2 m_anchorPoint;
     Size m_contentSize;
@@ -239,34 +262,11 @@ private:
     mutable bool m_transformDirty = true;
     mutable AffineTransform m_transform;
 
-    bool m_visible = true;
-    bool m_running = false;
-    bool m_enterTransitionFinished = false;                    // a child added now gets the callback too
-    bool m_cascadeOpacity = false;
-    bool m_cascadeColor = false;
-    uint8_t m_opacity = 255;
-    uint8_t m_displayedOpacity = 255;
-    Color3B m_color;
-    Color3B m_displayedColor;
-
-    int m_localZOrder = 0;
     std::uint64_t m_orderOfArrival = 0;
     int m_tag = INVALID_TAG;
-    std::string m_name;
     void* m_userData = nullptr;
 
     static inline std::uint64_t s_sceneGraphRevision = 0;
-
-    ActionManager::Element* m_actionElement = nullptr;         // this node's actions, kept by the manager
-    Scheduler::TargetState* m_schedulerState = nullptr;        // its timers, update and pause flag
-    EventListener* m_firstListener = nullptr;                  // its scene-graph listeners, any dispatcher,
-    EventListener* m_lastListener = nullptr;                   // listed through them in order of registration
-
-    Node* m_parent = nullptr;                                  // not retained: the parent outlives its children
-    // Retained, kept in draw order. The first m_removedHead entries are children already removed
-    // (removing all children takes them from the front one by one); every read drops them first.
-    mutable std::vector<Node*> m_children;
-    mutable std::size_t m_removedHead = 0;
 };
 
 } // namespace engine
