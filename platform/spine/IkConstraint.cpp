@@ -143,7 +143,7 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
     const float id = 1.f / det;
     float x = cwx - pp.x, y = cwy - pp.y;
     const float dx = (x * pp.d - y * pp.b) * id - px, dy = (y * pp.a - x * pp.c) * id - py;
-    const float l1 = std::sqrt(dx * dx + dy * dy);
+    const float l1Squared = dx * dx + dy * dy, l1 = std::sqrt(l1Squared);
     float l2 = child.getData().length * csx;
     if (l1 < 0.0001f) {
         // The child sits on the parent's origin: only the parent can turn.
@@ -175,27 +175,35 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
     const float bend = static_cast<float>(bendDirection);
     if (uniformScale) {
         l2 *= psx;
-        // The law of cosines gives the child's angle a cosine of n / m. Both angles come from n and
-        // m as they are (an arc tangent takes its coordinates at any positive scale), so no division
-        // or square root of the reach stands in the longest chain of a solve, the one to the
-        // parent's new angle.
-        float m = 2.f * l1 * l2, n = dd - l1 * l1 - l2 * l2;
-        if (!(m > 0.f)) {
+        // The law of cosines gives the child's angle a cosine of n / m, m = 2·l1·l2. Both angles come
+        // from n and the sine times m, √(m² − n²), as they are (an arc tangent takes its coordinates
+        // at any positive scale), and m² needs no root: no division or square root of the reach
+        // stands in the longest chain of a solve, the one to the parent's new angle.
+        float n = dd - l1Squared - l2 * l2, mm = 4.f * l1Squared * l2 * l2, m;
+        const bool noLength = !(mm > 0.f);
+        if (noLength) {
             // A child of no length: only the sign of n counts, as of an infinite cosine.
-            m = 1.f;
+            m = mm = 1.f;
             n = n > 0.f ? 2.f : n < 0.f ? -2.f : 0.f;
+        } else {
+            m = std::sqrt(mm);
         }
-        if (n < -m) {
-            n = -m;
-        } else if (n > m) {
-            n = m;
-            if (stretch) sx *= (std::sqrt(dd) / (l1 + l2) - 1.f) * alpha + 1.f;
+        float sineSquared = mm - n * n;
+        if (!(sineSquared > 0.f)) {
+            // Out of reach (or just at its edge): straight, or folded back.
+            if (n > m) {
+                n = m;
+                if (stretch) sx *= (std::sqrt(dd) / (l1 + l2) - 1.f) * alpha + 1.f;
+            } else if (n < -m) {
+                n = -m;
+            }
+            sineSquared = 0.f;
         }
         // m times the sine of the child's angle (not negative), which is then bent to the chosen side.
-        const float sine = std::sqrt((m - n) * (m + n));
+        const float sine = std::sqrt(sineSquared);
         a2 = atan2Radians(sine, n) * bend;
-        // m times the child's tip in the frame of the parent's x axis.
-        const float a = l1 * m + l2 * n, b = l2 * sine * bend;
+        // The child's tip in the frame of the parent's x axis, times m / l2 (with no length, as it is).
+        const float a = noLength ? l1 + l2 * n : 2.f * l1Squared + n, b = noLength ? l2 * sine * bend : sine * bend;
         const float toX = tx * a + ty * b, toY = ty * a - tx * b, reach = std::sqrt(toX * toX + toY * toY);
         a1 = atan2Radians(toY, toX);
         if (reach > 0.f) {

@@ -55,15 +55,15 @@ inline float withinRange(float degrees) {
     return std::isfinite(degrees) ? std::fmod(degrees, 360.f) : 0.f;
 }
 
-/// An angle in degrees wrapped to -180 .. 180 (either end): the angle less the whole turns
-/// floor((degrees + 180) / 360), counted by a multiplication and a truncation rather than a division
-/// and std::floor, as constraints wrap the turn they add on the way to a bone's matrix.
+/// An angle in degrees wrapped to -180 .. 180 (either end): the angle less its nearest whole number
+/// of turns, found by the float format's own rounding (adding and taking off 1.5·2²³ leaves no
+/// fraction) rather than a division and std::floor, as constraints wrap the turn they add on the way
+/// to a bone's matrix.
 inline float wrapDegrees(float degrees) {
-    const float turns = (degrees + 180.f) * (1.f / 360.f);
-    if (!(std::fabs(turns) < 1e7f)) return degrees - 360.f * std::floor(turns); // huge or not a number
-    float whole = toFloat(truncate(turns));
-    whole -= whole > turns ? 1.f : 0.f;
-    return degrees - 360.f * whole;
+    const float turns = degrees * (1.f / 360.f);
+    if (!(std::fabs(turns) < 4e6f)) return degrees - 360.f * std::floor((degrees + 180.f) * (1.f / 360.f)); // huge or NaN
+    constexpr float kRounding = 12582912.f;
+    return degrees - 360.f * ((turns + kRounding) - kRounding);
 }
 
 } // namespace trigonometry
