@@ -154,6 +154,11 @@ TEST(Animation, DeformKeysMoveMeshVerticesAndLinkedMeshesFollowTheirParent) {
         const auto& mesh = *static_cast<const spine::VertexAttachment*>(slot.getAttachment());
         std::vector<float> world(static_cast<std::size_t>(mesh.getWorldVerticesLength()));
         mesh.computeWorldVertices(slot, 0, world.size(), world.data(), 0, 2);
+        // A read of that vertex alone (its influences and deform offsets skipped to) agrees.
+        float alone[2] = {0.f, 0.f};
+        mesh.computeWorldVertices(slot, index, 2, alone, 0, 2);
+        EXPECT_EQ(alone[0], world[index]);
+        EXPECT_EQ(alone[1], world[index + 1]);
         return engine::Vec2{world[index], world[index + 1]};
     };
     struct Case {
