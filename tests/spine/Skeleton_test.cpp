@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,27 @@ TEST(Skeleton, TwoBoneIkWorldsStandForTheirAppliedValues) {
                 EXPECT_NEAR(bone->getWorldY(), y, 1e-3f) << where;
             }
         }
+    }
+}
+
+TEST(Skeleton, TwoBoneIkWithAChildOfNoLengthReachesItsTargetAtEveryDistance) {
+    // The child has no length, so the law of cosines divides by zero; at exactly the upper bone's
+    // reach it was 0 / 0 and the arm did not move. The child's origin is the tip either way.
+    const char* json = R"({"bones": [{"name": "root"}, {"name": "upper", "parent": "root", "length": 100},
+        {"name": "lower", "parent": "upper", "x": 100}, {"name": "target", "parent": "root", "x": 60, "y": 80}],
+        "ik": [{"name": "arm", "bones": ["upper", "lower"], "target": "target"}]})";
+    spine::Skeleton skeleton(spine::SkeletonJson(nullptr).readSkeletonData(json, "no_length.json"));
+    const spine::Bone& lower = *skeleton.findBone("lower");
+    // At the reach, inside it and beyond it (the tip then stops on the line to the target).
+    const float targets[][4] = {{60.f, 80.f, 60.f, 80.f}, {0.f, -100.f, 0.f, -100.f}, {30.f, 40.f, 60.f, 80.f}};
+    for (const auto& t : targets) {
+        skeleton.setToSetupPose();
+        skeleton.findBone("target")->setPosition(t[0], t[1]);
+        skeleton.updateWorldTransform();
+        const std::string where = "target (" + std::to_string(t[0]) + ", " + std::to_string(t[1]) + ")";
+        EXPECT_NEAR(lower.getWorldX(), t[2], 1e-3f) << where;
+        EXPECT_NEAR(lower.getWorldY(), t[3], 1e-3f) << where;
+        for (float v : {lower.getA(), lower.getB(), lower.getC(), lower.getD()}) EXPECT_TRUE(std::isfinite(v)) << where;
     }
 }
 
