@@ -42,6 +42,7 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, std::size_t start,
     const std::size_t length = static_cast<std::size_t>(worldVerticesLength);
     if (start >= length) return;
     if (count > length - start) count = length - start;
+    count -= count % 2; // whole vertices only: an odd count must not write past itself
     const std::size_t end = start + count;
 
     const std::vector<float>& deform = slot.getDeform();
@@ -70,7 +71,7 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, std::size_t start,
     const Bone* skeletonBones = slot.getSkeleton().getBones().data();
     const int* boneList = bones.data();
     const float* influences = vertices.data();
-    const std::size_t vertexCount = (end - start + 1) / 2;
+    const std::size_t vertexCount = count / 2;
     if (deformed)
         weightedVertices<true>(skeletonBones, boneList + b, influences + f, deform.data() + f / 3 * 2, vertexCount,
                                out + offset, stride);

@@ -34,7 +34,8 @@ public:
     /// Writes `count` floats of world vertices (skeleton space) starting at float `start`, each
     /// vertex `stride` floats apart from `offset`. Unweighted vertices follow the slot's bone; weighted
     /// ones the skeleton's bones; the slot's deform, when it has one of the right length, replaces
-    /// (unweighted) or offsets (weighted) the setup vertices. Out-of-range parts are not written.
+    /// (unweighted) or offsets (weighted) the setup vertices. Out-of-range parts, and the odd float
+    /// of an odd `count`, are not written.
     void computeWorldVertices(const Slot& slot, std::size_t start, std::size_t count, float* worldVertices,
                               std::size_t offset, std::size_t stride) const;
 

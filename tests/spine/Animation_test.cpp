@@ -159,6 +159,12 @@ TEST(Animation, DeformKeysMoveMeshVerticesAndLinkedMeshesFollowTheirParent) {
         mesh.computeWorldVertices(slot, index, 2, alone, 0, 2);
         EXPECT_EQ(alone[0], world[index]);
         EXPECT_EQ(alone[1], world[index + 1]);
+        // An odd count writes whole vertices only, never past itself.
+        float odd[4] = {0.f, 0.f, -7.f, -7.f};
+        mesh.computeWorldVertices(slot, index, 3, odd, 0, 2);
+        EXPECT_EQ(odd[0], world[index]);
+        EXPECT_EQ(odd[2], -7.f);
+        EXPECT_EQ(odd[3], -7.f);
         return engine::Vec2{world[index], world[index + 1]};
     };
     struct Case {
