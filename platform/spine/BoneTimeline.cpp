@@ -35,7 +35,7 @@ void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase ba
             float percent = m_curves.getPercent(frame, t1 > t0 ? (time - t0) / (t1 - t0) : 0.f);
             float n1 = m_values[frame * 2 + 2], n2 = m_values[frame * 2 + 3];
             if (m_property == Property::Rotate) {
-                v1 += wrapDegrees(n1 - v1) * percent;
+                v1 += trigonometry::wrapDegreesHalfOpen(n1 - v1) * percent;
             } else {
                 v1 += (n1 - v1) * percent;
                 v2 += (n2 - v2) * percent;

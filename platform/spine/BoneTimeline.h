@@ -28,11 +28,6 @@ public:
 
     void apply(Skeleton& skeleton, float time, float alpha, MixBase base, bool mixingOut) const override;
 
-    /// The same angle in -180..180 degrees, so rotations take the short way round.
-    [[nodiscard]] static float wrapDegrees(float degrees) {
-        if (degrees >= -180.f && degrees < 180.f) return degrees; // mostly: keys a short turn apart
-        return degrees - 360.f * std::floor((degrees + 180.f) / 360.f);
-    }
     /// Sets `property` of `bone` from the keyed values v1, v2 (relative to the setup pose), weighed by
     /// `alpha` against the setup pose (`fromSetup`) or the bone's current value.
     static void pose(Bone& bone, Property property, float v1, float v2, float alpha, bool fromSetup) {
@@ -41,7 +36,7 @@ public:
         case Property::Rotate: {
             const float target = setup.rotation + v1;
             const float from = fromSetup ? setup.rotation : bone.getRotation();
-            bone.setRotation(from + wrapDegrees(target - from) * alpha);
+            bone.setRotation(from + trigonometry::wrapDegreesHalfOpen(target - from) * alpha);
             break;
         }
         case Property::Translate: {

@@ -34,7 +34,7 @@ BoneTimelinePack::BoneTimelinePack(const std::vector<std::unique_ptr<Timeline>>&
                     const float n1 = bone->getValue(i + 1, 0), n2 = bone->getValue(i + 1, 1);
                     // The same differences BoneTimeline::apply takes, so both give the same pose.
                     if (property == Property::Rotate) {
-                        key.d1 = BoneTimeline::wrapDegrees(n1 - key.v1);
+                        key.d1 = trigonometry::wrapDegreesHalfOpen(n1 - key.v1);
                     } else {
                         key.d1 = n1 - key.v1;
                         key.d2 = n2 - key.v2;

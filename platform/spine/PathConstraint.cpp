@@ -14,17 +14,13 @@ namespace spine {
 
 namespace {
 
+using trigonometry::wrapRadians;
+
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kRadians = kPi / 180.f;
 /// Chords per curve for measuring arc length: the length of a placeholder or an artist's curve is
 /// within a few parts in ten thousand of the true one.
 constexpr int kSamples = 64;
-
-float wrapRadians(float r) {
-    if (r > kPi) return r - 2.f * kPi;
-    if (r < -kPi) return r + 2.f * kPi;
-    return r;
-}
 
 } // namespace
 

@@ -11,16 +11,11 @@ namespace spine {
 
 namespace {
 
+using trigonometry::wrapRadians;
+using trigonometry::wrapDegreesHalfOpen;
+
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kRadians = kPi / 180.f;
-
-float wrapRadians(float r) {
-    if (r > kPi) return r - 2.f * kPi;
-    if (r < -kPi) return r + 2.f * kPi;
-    return r;
-}
-
-float wrapDegrees(float degrees) { return degrees - 360.f * std::floor((degrees + 180.f) / 360.f); }
 
 /// Turns the bone's world matrix by `r` radians.
 void rotateWorld(Bone& bone, float r) {
@@ -135,7 +130,7 @@ void TransformConstraint::applyAbsoluteLocal() {
         if (!bone->isAppliedValid()) bone->updateAppliedTransform();
         float rotation = bone->getAppliedRotation();
         if (rotateMix != 0.f)
-            rotation += wrapDegrees(target.getAppliedRotation() - rotation + m_data->offsetRotation) * rotateMix;
+            rotation += wrapDegreesHalfOpen(target.getAppliedRotation() - rotation + m_data->offsetRotation) * rotateMix;
         float x = bone->getAppliedX(), y = bone->getAppliedY();
         if (translateMix != 0.f) {
             x += (target.getAppliedX() - x + m_data->offsetX) * translateMix;
@@ -147,7 +142,7 @@ void TransformConstraint::applyAbsoluteLocal() {
             scaleY += (target.getAppliedScaleY() - scaleY + m_data->offsetScaleY) * scaleMix;
         }
         float shearY = bone->getAppliedShearY();
-        if (shearMix != 0.f) shearY += wrapDegrees(target.getAppliedShearY() - shearY + m_data->offsetShearY) * shearMix;
+        if (shearMix != 0.f) shearY += wrapDegreesHalfOpen(target.getAppliedShearY() - shearY + m_data->offsetShearY) * shearMix;
         bone->updateWorldTransformWith(x, y, rotation, scaleX, scaleY, bone->getAppliedShearX(), shearY);
     }
 }

@@ -66,6 +66,22 @@ inline float wrapDegrees(float degrees) {
     return degrees - 360.f * ((turns + kRounding) - kRounding);
 }
 
+/// An angle in degrees wrapped to -180 .. 180, a half turn counting as -180: what keyed rotations
+/// and the transform constraint's offsets take between two angles. Most differences are already
+/// within range (keys a short turn apart) and pass unchanged.
+inline float wrapDegreesHalfOpen(float degrees) {
+    if (degrees >= -180.f && degrees < 180.f) return degrees;
+    return degrees - 360.f * std::floor((degrees + 180.f) / 360.f);
+}
+
+/// An angle in radians within a turn either way brought to -pi .. pi (either end).
+inline float wrapRadians(float radians) {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    if (radians > kPi) return radians - 2.f * kPi;
+    if (radians < -kPi) return radians + 2.f * kPi;
+    return radians;
+}
+
 } // namespace trigonometry
 
 /// Cosine and sine of an angle in degrees, for bone matrices. The angle is reduced to within an
