@@ -153,17 +153,21 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!m_updating) collectGarbage();
 }
 
+void ActionManager::removeAll(Element& element) {
+    for (std::size_t i = 0; i < element.size; ++i) removeAt(element, i);
+}
+
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* element = find(target);
     if (!element) return;
-    for (std::size_t i = 0; i < element->size; ++i) removeAt(*element, i);
+    removeAll(*element);
     if (!m_updating) collectGarbage();
 }
 
 void ActionManager::forgetTarget(Node* target) {
     Element* element = find(target);
     if (!element) return;
-    for (std::size_t i = 0; i < element->size; ++i) removeAt(*element, i);
+    removeAll(*element);
     // The record stays queued for the sweep, which must not reach the node any more.
     element->target = nullptr;
     target->m_actionElement = nullptr;
@@ -172,8 +176,7 @@ void ActionManager::forgetTarget(Node* target) {
 
 void ActionManager::removeAllActions() {
     for (Element* element : m_elements) {
-        if (!element) continue;
-        for (std::size_t i = 0; i < element->size; ++i) removeAt(*element, i);
+        if (element) removeAll(*element);
     }
     if (!m_updating) collectGarbage();
 }

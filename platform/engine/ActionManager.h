@@ -47,6 +47,7 @@ private:
     Element* newElement();
     void freeElement(Element& element);
     void removeAt(Element& element, std::size_t index);
+    void removeAll(Element& element); ///< every action of the element, in order
     void collectGarbage();
 
     // NOTE: removals touch only the elements they emptied (queued in m_dirty), and emptied elements
