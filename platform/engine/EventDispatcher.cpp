@@ -14,6 +14,21 @@
 
 namespace engine {
 
+namespace {
+
+/// How many listeners ahead of the one asked a touch-down fetches the callback of the next.
+constexpr std::size_t kBeganPrefetchDistance = 8;
+
+/// Starts loading a one-by-one listener's began callback (the function object, and with it a small
+/// capture kept in place) into the cache.
+inline void prefetchBegan(const EventListener* listener) {
+    const auto* callback = &static_cast<const EventListenerTouchOneByOne*>(listener)->onTouchBegan;
+    __builtin_prefetch(callback);
+    __builtin_prefetch(reinterpret_cast<const char*>(callback) + sizeof(*callback) - 1);
+}
+
+} // namespace
+
 EventDispatcher* EventDispatcher::create() {
     auto* dispatcher = new EventDispatcher();
     dispatcher->autorelease();
@@ -104,6 +119,7 @@ void EventDispatcher::detach(EventListener* listener) {
         if (ranking.sceneGraphListeners > 0) --ranking.sceneGraphListeners;
     }
     listener->m_registered = false;
+    listenerChanged(listener);
     listener->m_dispatcher = nullptr;
     for (auto& [id, gesture] : m_gestures) {
         std::erase_if(gesture.claimers, [&](const auto& c) { return c.get() == listener; });
@@ -185,6 +201,7 @@ void EventDispatcher::removeAllEventListeners() {
     }
     for (auto& [id, gesture] : m_gestures) gesture.claimers.clear();
     for (Ranking& ranking : m_rankings) ranking = Ranking{};
+    ++m_listenerChanges;
     if (m_dispatchDepth == 0) return;
     for (auto& l : all) {
         if (l) m_graveyard.push_back(std::move(l));
@@ -192,11 +209,21 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) { forEachOn(node, [](EventListener* l) { l->m_paused = true; }); });
+    forTargets(target, recursive, [&](Node* node) {
+        forEachOn(node, [&](EventListener* l) {
+            l->m_paused = true;
+            listenerChanged(l);
+        });
+    });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) { forEachOn(node, [](EventListener* l) { l->m_paused = false; }); });
+    forTargets(target, recursive, [&](Node* node) {
+        forEachOn(node, [&](EventListener* l) {
+            l->m_paused = false;
+            listenerChanged(l);
+        });
+    });
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
@@ -220,6 +247,13 @@ inline bool EventDispatcher::isActive(const EventListener* listener) {
            (!listener->m_node || listener->m_node->isRunning());
 }
 
+void EventDispatcher::listenerChanged(const EventListener* listener) {
+    ++m_listenerChanges;
+    Ranking& ranking = rankingOf(listener->m_type);
+    const std::size_t i = listener->m_rank;
+    if (i < ranking.listeners.size() && ranking.listeners[i] == listener) ranking.active[i] = isActive(listener);
+}
+
 const EventDispatcher::Ranking& EventDispatcher::ranked(EventListener::Type type) const {
     Ranking& ranking = rankingOf(type);
     const Node* scene = Director::getInstance()->getRunningScene();
@@ -232,12 +266,12 @@ const EventDispatcher::Ranking& EventDispatcher::ranked(EventListener::Type type
 
 template <class Fn>
 void EventDispatcher::forEachActive(EventListener::Type type, Fn&& fn) const {
-    // NOTE: as isActive, without visiting the nodes: the ranking is as young as the last node that
-    // started or stopped running, so what it saw of them still holds.
+    // NOTE: as isActive, without visiting the listeners or their nodes: the ranking is as young as
+    // the last node that started or stopped running, and its flags follow every listener's.
     const Ranking& ranking = ranked(type);
-    for (std::size_t i = 0; i < ranking.listeners.size(); ++i) {
-        EventListener* l = ranking.listeners[i];
-        if (ranking.nodeRunning[i] && l->m_registered && l->m_enabled && !l->m_paused) fn(l);
+    const std::size_t count = ranking.listeners.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ranking.active[i]) fn(ranking.listeners[i], ranking.nodes[i]);
     }
 }
 
@@ -254,8 +288,14 @@ void EventDispatcher::rank(Ranking& ranking, EventListener::Type type, const Nod
     ranking.listeners.insert(ranking.listeners.end(), fixed.begin(), firstAboveZero);
     if (ranking.sceneGraphListeners > 0 && scene) rankSubtree(scene, type, ranking.listeners);
     ranking.listeners.insert(ranking.listeners.end(), firstAboveZero, fixed.end());
-    ranking.nodeRunning.clear();
-    for (const EventListener* l : ranking.listeners) ranking.nodeRunning.push_back(!l->m_node || l->m_node->isRunning());
+    ranking.active.clear();
+    ranking.nodes.clear();
+    for (std::size_t i = 0; i < ranking.listeners.size(); ++i) {
+        EventListener* l = ranking.listeners[i];
+        l->m_rank = i;
+        ranking.active.push_back(isActive(l));
+        ranking.nodes.push_back(l->m_node);
+    }
     ranking.valid = true;
     ranking.scene = scene;
     ranking.sceneGraphRevision = Node::getSceneGraphRevision();
@@ -282,9 +322,10 @@ class EventDispatcher::DispatchScope {
 public:
     DispatchScope(EventDispatcher& dispatcher, EventListener::Type type)
         : m_dispatcher(dispatcher), m_list(dispatcher.m_dispatchDepth == 0 ? dispatcher.m_scratch : m_own),
-          m_sceneGraphRevision(Node::getSceneGraphRevision()), m_registrations(dispatcher.m_nextRegistration) {
+          m_sceneGraphRevision(Node::getSceneGraphRevision()), m_registrations(dispatcher.m_nextRegistration),
+          m_listenerChanges(dispatcher.m_listenerChanges) {
         ++m_dispatcher.m_dispatchDepth;
-        dispatcher.forEachActive(type, [this](EventListener* l) { m_list.push_back(l); });
+        dispatcher.forEachActive(type, [this](EventListener* l, Node* node) { m_list.push_back({l, node}); });
     }
     ~DispatchScope() {
         m_list.clear();
@@ -296,28 +337,31 @@ public:
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
 
-    [[nodiscard]] const std::vector<EventListener*>& listeners() const { return m_list; }
+    [[nodiscard]] const std::vector<Asked>& listeners() const { return m_list; }
     /// Whether a listener of the list is still active when its turn comes. While no node started or
-    /// stopped running and nothing registered, its node runs as it did: only its own flags can differ,
-    /// which spares a second visit to every node of a big scene.
-    [[nodiscard]] bool stillActive(const EventListener* l) const {
-        if (m_sceneGraphRevision != Node::getSceneGraphRevision() || m_registrations != m_dispatcher.m_nextRegistration) {
-            return isActive(l);
-        }
-        return l->m_registered && l->m_enabled && !l->m_paused;
-    }
+    /// stopped running, nothing registered and no listener's flags changed, each one is as it was when
+    /// the list was made, which spares a second visit to every listener of a big scene.
+    [[nodiscard]] bool stillActive(const Asked& asked) const { return unchanged() || isActive(asked.listener); }
+    /// The node of a listener still active (as in the list unless something changed meanwhile).
+    [[nodiscard]] Node* nodeOf(const Asked& asked) const { return unchanged() ? asked.node : asked.listener->m_node; }
 
 private:
+    [[nodiscard]] bool unchanged() const {
+        return m_listenerChanges == m_dispatcher.m_listenerChanges && m_sceneGraphRevision == Node::getSceneGraphRevision() &&
+               m_registrations == m_dispatcher.m_nextRegistration;
+    }
+
     EventDispatcher& m_dispatcher;
-    std::vector<EventListener*> m_own; // a nested dispatch's list
-    std::vector<EventListener*>& m_list;
+    std::vector<Asked> m_own; // a nested dispatch's list
+    std::vector<Asked>& m_list;
     std::uint64_t m_sceneGraphRevision;
     unsigned m_registrations;
+    unsigned m_listenerChanges;
 };
 
 std::vector<EventListener*> EventDispatcher::getListenersInDispatchOrder(EventListener::Type type) const {
     std::vector<EventListener*> result;
-    forEachActive(type, [&](EventListener* l) { result.push_back(l); });
+    forEachActive(type, [&](EventListener* l, Node*) { result.push_back(l); });
     return result;
 }
 
@@ -341,10 +385,14 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
     RefPtr<Touch> touch = gesture.touch;
     EventTouch event(EventTouch::EventCode::Began, {touch.get()});
     DispatchScope dispatch(*this, EventListener::Type::TouchOneByOne);
-    for (EventListener* l : dispatch.listeners()) {
-        auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
-        if (!dispatch.stillActive(listener) || !listener->onTouchBegan) continue;
-        event.setCurrentTarget(listener->m_node);
+    const std::vector<Asked>& asked = dispatch.listeners();
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        // The listeners of a big scene are far apart in memory: start fetching a later one's callback
+        // while this one is asked.
+        if (i + kBeganPrefetchDistance < asked.size()) prefetchBegan(asked[i + kBeganPrefetchDistance].listener);
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(asked[i].listener);
+        if (!dispatch.stillActive(asked[i]) || !listener->onTouchBegan) continue;
+        event.setCurrentTarget(dispatch.nodeOf(asked[i]));
         bool claimed = listener->onTouchBegan(touch.get(), &event);
         // NOTE: a callback may have ended this gesture (reset) or removed the listener.
         auto it = m_gestures.find(id);
@@ -388,15 +436,15 @@ void EventDispatcher::dispatchToAllAtOnce(EventTouch::EventCode code, Touch* tou
     const std::vector<Touch*> touches{touch};
     EventTouch event(code, touches);
     DispatchScope dispatch(*this, EventListener::Type::TouchAllAtOnce);
-    for (EventListener* l : dispatch.listeners()) {
-        auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
-        if (!dispatch.stillActive(listener)) continue;
+    for (const Asked& asked : dispatch.listeners()) {
+        auto* listener = static_cast<EventListenerTouchAllAtOnce*>(asked.listener);
+        if (!dispatch.stillActive(asked)) continue;
         const auto& callback = code == EventTouch::EventCode::Began   ? listener->onTouchesBegan
                                : code == EventTouch::EventCode::Moved ? listener->onTouchesMoved
                                : code == EventTouch::EventCode::Ended ? listener->onTouchesEnded
                                                                       : listener->onTouchesCancelled;
         if (!callback) continue;
-        event.setCurrentTarget(listener->m_node);
+        event.setCurrentTarget(dispatch.nodeOf(asked));
         callback(touches, &event);
     }
 }
@@ -406,12 +454,12 @@ void EventDispatcher::handleKey(EventKeyboard::KeyCode code, bool pressed) {
     EventKeyboard event(code, pressed);
     // Keys are not swallowed: every active keyboard listener gets each one.
     DispatchScope dispatch(*this, EventListener::Type::Keyboard);
-    for (EventListener* l : dispatch.listeners()) {
-        auto* listener = static_cast<EventListenerKeyboard*>(l);
-        if (!dispatch.stillActive(listener)) continue;
+    for (const Asked& asked : dispatch.listeners()) {
+        auto* listener = static_cast<EventListenerKeyboard*>(asked.listener);
+        if (!dispatch.stillActive(asked)) continue;
         const auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (!callback) continue;
-        event.setCurrentTarget(listener->m_node);
+        event.setCurrentTarget(dispatch.nodeOf(asked));
         callback(code, &event);
     }
 }

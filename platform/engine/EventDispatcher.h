@@ -30,7 +30,9 @@ class Node;
 /// Cost: the ranking of each listener type is kept and redone only after a change it depends on (a
 /// listener added, removed or given a new priority; any change to the scene graph, which moves
 /// `Node::getSceneGraphRevision`; another running scene), so a touch asks each listener once without
-/// walking the scene. Pausing, enabling and running are checked when each event is dispatched.
+/// walking the scene. Pausing, enabling and running are checked when each event is dispatched, from
+/// flags the ranking keeps beside it, and again for each listener when its turn comes only if
+/// something changed since the dispatch began.
 class EventDispatcher : public Ref {
 public:
     static EventDispatcher* create();   ///< autoreleased
@@ -83,17 +85,34 @@ private:
     };
 
     /// Every registered listener of one type in dispatch order, whatever its state, but only those of
-    /// nodes in the running scene; rebuilt when what it was built from changed.
+    /// nodes in the running scene; rebuilt when what it was built from changed. Beside each listener,
+    /// what a dispatch needs of it (whether it is active, its node) in arrays of their own: a touch
+    /// over a big scene filters them without reading a single listener.
     struct Ranking {
         std::vector<EventListener*> listeners;
-        std::vector<unsigned char> nodeRunning;    // each one's node ran when ranked (1 for fixed ones)
+        // Each one's `isActive`, kept true by every change to its flags (`listenerChanged`); its node's
+        // running state is the one of the last ranking, as young as the last node that started or
+        // stopped running.
+        std::vector<unsigned char> active;
+        std::vector<Node*> nodes;                  // each one's node (null for a fixed priority)
         bool valid = false;
         std::size_t sceneGraphListeners = 0;       // of this type: the ranking reads the scene only if any
         const Node* scene = nullptr;               // the running scene it was built for
         std::uint64_t sceneGraphRevision = 0;
     };
 
+    friend class EventListener; // tells of a flag it changed
+
+    /// A listener in a dispatch's list, with its node when the dispatch began.
+    struct Asked {
+        EventListener* listener;
+        Node* node;
+    };
+
     [[nodiscard]] bool adopt(EventListener* listener, Node* node, int fixedPriority);
+    /// A registered listener's enabled, paused or registered flag changed: its ranking's entry follows,
+    /// and running dispatches check their listeners again.
+    void listenerChanged(const EventListener* listener);
     void detach(EventListener* listener);
     /// The first listener of this dispatcher in a node's list, from `from` on (null: none).
     [[nodiscard]] EventListener* ownFrom(EventListener* from) const;
@@ -122,8 +141,9 @@ private:
     mutable Ranking m_rankings[3];       // by listener type
     // While a dispatch runs, removed listeners wait here, so the list it asks may hold plain pointers.
     std::vector<RefPtr<EventListener>> m_graveyard;
-    std::vector<EventListener*> m_scratch; // the outermost dispatch's list, kept for its capacity
+    std::vector<Asked> m_scratch;        // the outermost dispatch's list, kept for its capacity
     int m_dispatchDepth = 0;
+    unsigned m_listenerChanges = 0;      // every change of a listener's flags or of its registration
     std::map<int, Gesture> m_gestures;   // by touch id
     unsigned m_nextRegistration = 0;
     bool m_enabled = true;

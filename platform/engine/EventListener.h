@@ -17,8 +17,9 @@ public:
 
     [[nodiscard]] Type getType() const { return m_type; }
 
-    /// A disabled listener is skipped by every dispatch (the game keeps one keyboard listener enabled).
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    /// A disabled listener is skipped by every dispatch (the game keeps one keyboard listener enabled),
+    /// from the next listener asked on: one disabled by another's callback is not asked in that dispatch.
+    void setEnabled(bool enabled);
     [[nodiscard]] bool isEnabled() const { return m_enabled; }
 
     [[nodiscard]] bool isRegistered() const { return m_registered; }
@@ -46,6 +47,7 @@ private:
     EventListener* m_nextOnNode = nullptr;
     unsigned m_registrationOrder = 0; // breaks ties among listeners of one node or one fixed priority
     std::size_t m_slot = 0;           // where the dispatcher keeps it
+    std::size_t m_rank = 0;           // where the dispatcher's ranking of its type held it when built
 };
 
 } // namespace engine

@@ -440,6 +440,64 @@ TEST_F(EventDispatcherTest, ListenersAddedDuringADispatchWaitAndRemovedOnesGetNo
     EXPECT_EQ(m_journal, (Journal{"page:released", "box:pressed6", "box:released6", "page:released"}));
 }
 
+// A dispatch fixes its list when it begins; a change an earlier listener's callback makes to a later
+// one holds at once: one switched off is not asked, one switched on waits for the next touch.
+TEST_F(EventDispatcherTest, AChangeByAnEarlierListenerHoldsForTheRestOfTheDispatch) {
+    const struct {
+        const char* change;
+        std::function<void(EventListener* middle, Node* middleNode)> before, during;
+        Journal first, next;
+    } cases[] = {
+        {"disabled", {}, [](EventListener* l, Node*) { l->setEnabled(false); },
+         {"front", "back"}, {"front", "back"}},
+        {"its node's listeners paused", {}, [](EventListener*, Node* n) { dispatcher()->pauseEventListenersForTarget(n); },
+         {"front", "back"}, {"front", "back"}},
+        {"its node out of the scene", {}, [](EventListener*, Node* n) { n->removeFromParentAndCleanup(false); },
+         {"front", "back"}, {"front", "back"}},
+        {"removed", {}, [](EventListener* l, Node*) { dispatcher()->removeEventListener(l); },
+         {"front", "back"}, {"front", "back"}},
+        {"every listener removed", {}, [](EventListener*, Node*) { dispatcher()->removeAllEventListeners(); },
+         {"front"}, {}},
+        {"disabled and enabled again", {},
+         [](EventListener* l, Node*) {
+             l->setEnabled(false);
+             l->setEnabled(true);
+         },
+         {"front", "middle", "back"}, {"front", "middle", "back"}},
+        {"enabled while disabled", [](EventListener* l, Node*) { l->setEnabled(false); },
+         [](EventListener* l, Node*) { l->setEnabled(true); },
+         {"front", "back"}, {"front", "middle", "back"}},
+        {"resumed while paused", [](EventListener*, Node* n) { dispatcher()->pauseEventListenersForTarget(n); },
+         [](EventListener*, Node* n) { dispatcher()->resumeEventListenersForTarget(n); },
+         {"front", "back"}, {"front", "middle", "back"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        restart();
+        std::map<std::string, RefPtr<EventListenerTouchOneByOne>> listeners;
+        int taps = 0;
+        for (const auto& [name, z] : {std::pair{"back", 0}, {"middle", 1}, {"front", 2}}) {
+            Node* n = node(name, "scene", z);
+            auto* l = EventListenerTouchOneByOne::create();
+            l->onTouchBegan = [&, name = std::string(name), n](Touch*, Event* e) {
+                // Each is told its own node, whatever changed before its turn.
+                m_journal.push_back(e->getCurrentTarget() == n ? name : name + " (another node)");
+                if (name == "front" && taps == 0) c.during(listeners.at("middle").get(), m_nodes.at("middle"));
+                return false;
+            };
+            dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+            listeners[name] = l;
+        }
+        if (c.before) c.before(listeners.at("middle").get(), m_nodes.at("middle"));
+        tap();
+        EXPECT_EQ(m_journal, c.first);
+        m_journal.clear();
+        ++taps;
+        tap();
+        EXPECT_EQ(m_journal, c.next);
+    }
+}
+
 TEST_F(EventDispatcherTest, ListenersOfNodesOutsideTheRunningSceneArePaused) {
     Node* panel = node("panel", ""); // registered in init, before it enters
     Node* button = node("button", "panel");
