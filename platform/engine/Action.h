@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PoolAllocated.h"
 #include "Ref.h"
 
 namespace engine {
@@ -9,7 +10,7 @@ class Node;
 /// Base of every action: something that changes a node over frames. Run with `Node::runAction`;
 /// the ActionManager retains it while it runs. An action starts (reads its start values) at its
 /// first step, so one run on a node that is not yet running reads the node as it is when it enters.
-class Action : public Ref {
+class Action : public Ref, public detail::PoolAllocated {
 public:
     static constexpr int INVALID_TAG = -1;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PoolAllocated.h"
 #include "Ref.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@ class Node;
 
 /// Base of the touch and keyboard listeners. The dispatcher retains a listener while it is registered
 /// and sets its priority and node; a listener belongs to at most one registration at a time.
-class EventListener : public Ref {
+class EventListener : public Ref, public detail::PoolAllocated {
 public:
     enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard };
 

@@ -43,9 +43,9 @@ bool Node::init() { return true; }
 
 Node::~Node() {
     Director* director = Director::getInstance();
-    director->getActionManager()->forgetTarget(this);
+    if (m_actionElement) director->getActionManager()->forgetTarget(this);
     director->getScheduler()->unscheduleAllForTarget(this);
-    EventDispatcher::forgetNode(this);
+    if (m_firstListener) EventDispatcher::forgetNode(this);
     for (Node* child : children()) {
         child->m_parent = nullptr;
         child->release();
@@ -380,30 +380,36 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
+    if (m_children.empty()) return;
     for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this) child->onExitTransitionDidStart();
     }
 }
 
 void Node::onExit() {
-    Director* director = Director::getInstance();
     // As pause(), except that a node without timers leaves no paused entry behind: it is about to
-    // stop running, and what it schedules while not running starts paused anyway.
-    director->getScheduler()->pauseTargetIfScheduled(this);
-    director->getActionManager()->pauseTarget(this);
-    director->getEventDispatcher()->pauseEventListenersForTarget(this);
+    // stop running, and what it schedules while not running starts paused anyway. A facility that
+    // keeps nothing of this node is not asked (most nodes of a big scene have few of the three).
+    if (m_schedulerState || m_actionElement || m_firstListener) {
+        Director* director = Director::getInstance();
+        if (m_schedulerState) director->getScheduler()->pauseTargetIfScheduled(this);
+        if (m_actionElement) director->getActionManager()->pauseTarget(this);
+        if (m_firstListener) director->getEventDispatcher()->pauseEventListenersForTarget(this);
+    }
     m_running = false;
     ++s_sceneGraphRevision;
     m_enterTransitionFinished = false;
+    if (m_children.empty()) return;
     for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this && child->m_running) child->onExit();
     }
 }
 
 void Node::cleanup() {
-    stopAllActions();
+    if (m_actionElement) stopAllActions();
     unscheduleAllCallbacks();
-    getEventDispatcher()->removeEventListenersForTarget(this);
+    if (m_firstListener) getEventDispatcher()->removeEventListenersForTarget(this);
+    if (m_children.empty()) return;
     for (const RefPtr<Node>& child : snapshot(children())) {
         if (child->m_parent == this) child->cleanup();
     }

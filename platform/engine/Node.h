@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionManager.h"
+#include "PoolAllocated.h"
 #include "Ref.h"
 #include "Scheduler.h"
 #include "Types.h"
@@ -23,7 +24,7 @@ class Touch;
 /// Main thread only. Created with `create()` (autoreleased); a parent retains its children.
 /// Node space has its origin at the bottom-left of the content box, whatever the anchor.
 /// Usage: `auto* n = Node::create(); n->setPosition(10, 20); parent->addChild(n, 1);`
-class Node : public Ref {
+class Node : public Ref, public detail::PoolAllocated {
 public:
     static constexpr int INVALID_TAG = -1;
 

@@ -1,6 +1,7 @@
 #include "Scheduler.h"
 
 #include "Node.h"
+#include "PoolAllocated.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,8 @@ void callHolding(Ref* keep, const Scheduler::Callback& callback, float dt) {
 }
 } // namespace
 
-struct Scheduler::TargetState {
+// The records come from the object pool, as the nodes they serve.
+struct Scheduler::TargetState : detail::PoolAllocated {
     void* target = nullptr;
     TargetState** slot = nullptr;         // the node's pointer to this record; null when keyed
     TargetState* previous = nullptr;      // the scheduler's list of records
@@ -34,7 +36,7 @@ struct Scheduler::TargetState {
     UpdateEntry* update = nullptr;        // the live per-frame update
 };
 
-struct Scheduler::Timer {
+struct Scheduler::Timer : detail::PoolAllocated {
     void* target = nullptr;
     TargetState* state = nullptr;
     Ref* keep = nullptr;                  // held around each call
@@ -50,7 +52,7 @@ struct Scheduler::Timer {
     bool dead = false;
 };
 
-struct Scheduler::UpdateEntry {
+struct Scheduler::UpdateEntry : detail::PoolAllocated {
     void* target = nullptr;
     TargetState* state = nullptr;
     Ref* keep = nullptr;
@@ -312,7 +314,7 @@ void Scheduler::unscheduleAllOf(const Key& key) {
 void Scheduler::unscheduleAllForTarget(void* target) { unscheduleAllOf(keyOf(target)); }
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
-    unscheduleAllOf(keyOf(target));
+    if (target && target->m_schedulerState) unscheduleAllOf(keyOf(target));
     // What was keyed by the node's address as a plain pointer ends with it too.
     if (target && !m_targets.empty()) unscheduleAllOf(keyOf(static_cast<void*>(target)));
 }

@@ -1,0 +1,166 @@
+#include "ObjectPool.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_POOL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_POOL_UNDER_ASAN 1
+#endif
+#endif
+
+namespace engine::detail {
+
+namespace {
+
+#ifdef ENGINE_POOL_UNDER_ASAN
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClassCount = ObjectPool::kLargestPooled / kGranule;
+// A chunk is aligned to its own size, so a block finds its chunk by masking its address.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kSpareChunks = 16; // empty chunks kept for the next objects
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct alignas(64) Chunk {
+    Chunk* previous = nullptr;             // the size class's chunks with room, apart from its current one
+    Chunk* next = nullptr;
+    FreeBlock* free = nullptr;             // blocks freed since they were cut
+    char* bump = nullptr;                  // blocks not cut yet: [bump, end)
+    char* end = nullptr;
+    std::uint32_t live = 0;
+    std::uint32_t blockBytes = 0;
+    bool listed = false;                   // on the size class's list of chunks with room
+
+    [[nodiscard]] bool hasRoom() const { return free || bump + blockBytes <= end; }
+};
+static_assert(sizeof(Chunk) == 64);
+
+struct SizeClass {
+    Chunk* current = nullptr;              // where blocks come from
+    Chunk* withRoom = nullptr;             // others with freed blocks, most recently freed into first
+};
+
+struct Pool {
+    SizeClass classes[kClassCount];
+    Chunk* spare = nullptr;                // empty chunks, through `next`
+    std::size_t spareCount = 0;
+    std::size_t chunkCount = 0;
+#ifndef NDEBUG
+    std::thread::id owner = std::this_thread::get_id();
+#endif
+};
+
+Pool& pool() {
+    static Pool* value = new Pool; // never destroyed: objects may be released after static destruction
+    return *value;
+}
+
+void unlink(SizeClass& sizeClass, Chunk& chunk) {
+    (chunk.previous ? chunk.previous->next : sizeClass.withRoom) = chunk.next;
+    if (chunk.next) chunk.next->previous = chunk.previous;
+    chunk.previous = chunk.next = nullptr;
+    chunk.listed = false;
+}
+
+Chunk* newChunk(Pool& p, std::size_t blockBytes) {
+    void* memory = p.spare;
+    if (memory) {
+        p.spare = p.spare->next;
+        --p.spareCount;
+    } else {
+        memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
+        if (!memory) throw std::bad_alloc();
+        ++p.chunkCount;
+    }
+    auto* chunk = new (memory) Chunk;
+    chunk->blockBytes = static_cast<std::uint32_t>(blockBytes);
+    chunk->bump = reinterpret_cast<char*>(chunk) + sizeof(Chunk);
+    chunk->end = reinterpret_cast<char*>(chunk) + kChunkBytes;
+    return chunk;
+}
+
+void dropChunk(Pool& p, Chunk& chunk) {
+    if (p.spareCount < kSpareChunks) {
+        chunk.next = p.spare;
+        p.spare = &chunk;
+        ++p.spareCount;
+        return;
+    }
+    --p.chunkCount;
+    std::free(&chunk);
+}
+
+} // namespace
+
+void* ObjectPool::allocate(std::size_t bytes) {
+    if (!kPooling || bytes > kLargestPooled || bytes == 0) return ::operator new(bytes);
+    Pool& p = pool();
+    assert(p.owner == std::this_thread::get_id() && "pooled objects belong to the main thread");
+    const std::size_t index = (bytes - 1) / kGranule;
+    SizeClass& sizeClass = p.classes[index];
+    Chunk* chunk = sizeClass.current;
+    if (!chunk || !chunk->hasRoom()) {
+        // NOTE: the current chunk, full, is on no list: a block freed into it lists it again.
+        if ((chunk = sizeClass.withRoom)) {
+            unlink(sizeClass, *chunk);
+        } else {
+            chunk = newChunk(p, (index + 1) * kGranule);
+        }
+        sizeClass.current = chunk;
+    }
+    ++chunk->live;
+    if (FreeBlock* block = chunk->free) {
+        chunk->free = block->next;
+        return block;
+    }
+    void* block = chunk->bump;
+    chunk->bump += chunk->blockBytes;
+    return block;
+}
+
+void ObjectPool::deallocate(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (!kPooling || bytes > kLargestPooled || bytes == 0) {
+        ::operator delete(block);
+        return;
+    }
+    Pool& p = pool();
+    assert(p.owner == std::this_thread::get_id() && "pooled objects belong to the main thread");
+    auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
+    assert(chunk->blockBytes == ((bytes - 1) / kGranule + 1) * kGranule);
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = chunk->free;
+    chunk->free = freed;
+    --chunk->live;
+    SizeClass& sizeClass = p.classes[(bytes - 1) / kGranule];
+    if (chunk == sizeClass.current) return;
+    if (chunk->live == 0) {
+        if (chunk->listed) unlink(sizeClass, *chunk);
+        dropChunk(p, *chunk);
+        return;
+    }
+    if (chunk->listed) return;
+    chunk->next = sizeClass.withRoom;
+    if (chunk->next) chunk->next->previous = chunk;
+    sizeClass.withRoom = chunk;
+    chunk->listed = true;
+}
+
+bool ObjectPool::isPooling() { return kPooling; }
+
+std::size_t ObjectPool::getChunkCount() { return kPooling ? pool().chunkCount : 0; }
+
+} // namespace engine::detail
