@@ -17,6 +17,9 @@ namespace {
 
 constexpr float kRadians = std::numbers::pi_v<float> / 180.f;
 
+// Two cache lines: what the world pass reads, then what it writes.
+static_assert(sizeof(void*) != 8 || sizeof(Bone) == 128);
+
 } // namespace
 
 Bone::Bone(const BoneData& data, Skeleton& skeleton, Bone* parent)
@@ -172,7 +175,7 @@ inline void Bone::composeWorld(float x, float y, float la, float lb, float lc, f
 
 void Bone::updateWorldTransform() {
     if (m_localDirty) updateLocalMatrix();
-    m_appliedIsPose = true;
+    m_applied = Applied::Pose;
     m_appliedValid = true;
     composeWorld(m_pose.x, m_pose.y, m_local.a, m_local.b, m_local.c, m_local.d);
 }
@@ -186,7 +189,7 @@ void Bone::updateWorldTransformWith(float x, float y, float rotation, float scal
     m_ascaleY = scaleY;
     m_ashearX = shearX;
     m_ashearY = shearY;
-    m_appliedIsPose = false;
+    m_applied = Applied::Stored;
     m_appliedValid = true;
     float cx, sx;
     cosSinDegrees(rotation + shearX, cx, sx);
@@ -195,18 +198,24 @@ void Bone::updateWorldTransformWith(float x, float y, float rotation, float scal
     composeWorld(x, y, cx * scaleX, -sy * scaleY, sx * scaleX, cy * scaleY);
 }
 
-void Bone::updateWorldTransformTurned(float x, float y, float rotation, float scaleX, float scaleY, float shear,
-                                      float cosine, float sine) {
+void Bone::updateWorldTransformToward(float x, float y, float from, float scaleX, float scaleY, float shear, float cosine,
+                                      float sine, float towardX, float towardY) {
     m_ax = x;
     m_ay = y;
-    m_arotation = rotation;
+    m_arotation = from;
     m_ascaleX = scaleX;
     m_ascaleY = scaleY;
     m_ashearX = shear;
-    m_ashearY = shear;
-    m_appliedIsPose = false;
+    m_ashearY = towardY;
+    m_towardX = towardX;
+    m_applied = Applied::Toward;
     m_appliedValid = true;
     composeWorld(x, y, cosine * scaleX, -sine * scaleY, sine * scaleX, cosine * scaleY);
+}
+
+float Bone::turnedRotation() const {
+    constexpr float kDegrees = 180.f / std::numbers::pi_v<float>;
+    return m_arotation + trigonometry::wrapDegrees(atan2Radians(m_ashearY, m_towardX) * kDegrees - m_ashearX - m_arotation);
 }
 
 void Bone::composeWorldInherited(float x, float y, float la, float lb, float lc, float ld) {
@@ -256,7 +265,7 @@ void Bone::updateAppliedTransform() {
     }
     const float det = pa * pd - pb * pc;
     if (det == 0.f) return;
-    m_appliedIsPose = false;
+    m_applied = Applied::Stored;
     const float inv = 1.f / det;
     const float dx = m_world.x - px, dy = m_world.y - py;
     m_ax = (dx * pd - dy * pb) * inv;

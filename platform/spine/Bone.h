@@ -4,6 +4,7 @@
 #include "Trigonometry.h"
 #include "Types.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -52,26 +53,32 @@ public:
     /// The same from the given local values instead of the pose (constraints pose bones this way);
     /// they become the applied values.
     void updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY);
-    /// The same with equal shears, given the cosine and sine of rotation + shear (a constraint that
-    /// has them from its own geometry).
-    void updateWorldTransformTurned(float x, float y, float rotation, float scaleX, float scaleY, float shear, float cosine,
-                                    float sine);
+    /// The same with equal shears, for a constraint that has the direction of rotation + shear as a
+    /// vector (towardX, towardY), and its cosine and sine, but not its angle: the applied rotation
+    /// becomes `from` turned the short way to that direction, less the shear, and is worked out only
+    /// when read (an arc tangent most frames never need).
+    void updateWorldTransformToward(float x, float y, float from, float scaleX, float scaleY, float shear, float cosine,
+                                    float sine, float towardX, float towardY);
 
     // The local values the world transform stands for: the pose after constraints.
-    [[nodiscard]] float getAppliedX() const { return m_appliedIsPose ? m_pose.x : m_ax; }
-    [[nodiscard]] float getAppliedY() const { return m_appliedIsPose ? m_pose.y : m_ay; }
-    [[nodiscard]] float getAppliedRotation() const { return m_appliedIsPose ? m_pose.rotation : m_arotation; }
-    [[nodiscard]] float getAppliedScaleX() const { return m_appliedIsPose ? m_pose.scaleX : m_ascaleX; }
-    [[nodiscard]] float getAppliedScaleY() const { return m_appliedIsPose ? m_pose.scaleY : m_ascaleY; }
-    [[nodiscard]] float getAppliedShearX() const { return m_appliedIsPose ? m_pose.shearX : m_ashearX; }
-    [[nodiscard]] float getAppliedShearY() const { return m_appliedIsPose ? m_pose.shearY : m_ashearY; }
+    [[nodiscard]] float getAppliedX() const { return m_applied == Applied::Pose ? m_pose.x : m_ax; }
+    [[nodiscard]] float getAppliedY() const { return m_applied == Applied::Pose ? m_pose.y : m_ay; }
+    [[nodiscard]] float getAppliedRotation() const {
+        return m_applied == Applied::Pose ? m_pose.rotation : m_applied == Applied::Stored ? m_arotation : turnedRotation();
+    }
+    [[nodiscard]] float getAppliedScaleX() const { return m_applied == Applied::Pose ? m_pose.scaleX : m_ascaleX; }
+    [[nodiscard]] float getAppliedScaleY() const { return m_applied == Applied::Pose ? m_pose.scaleY : m_ascaleY; }
+    [[nodiscard]] float getAppliedShearX() const { return m_applied == Applied::Pose ? m_pose.shearX : m_ashearX; }
+    [[nodiscard]] float getAppliedShearY() const {
+        return m_applied == Applied::Pose ? m_pose.shearY : m_applied == Applied::Stored ? m_ashearY : m_ashearX;
+    }
     /// False once a constraint has set the world matrix or position directly.
     [[nodiscard]] bool isAppliedValid() const { return m_appliedValid; }
     /// Recomputes the applied values from the world transform (taken as of a normally inheriting bone).
     void updateAppliedTransform();
     /// The applied values become the pose again (before constraints that read them run).
     void resetAppliedToPose() {
-        m_appliedIsPose = true;
+        m_applied = Applied::Pose;
         m_appliedValid = true;
     }
     /// Sets the world matrix or position directly (constraints); the applied values become stale.
@@ -93,6 +100,11 @@ public:
 
 private:
     friend class Skeleton;
+    /// Where the applied values are: the pose's, the m_a* copies, or those copies with the rotation
+    /// still to be worked out from `from` (m_arotation) and a direction (m_towardX, and in the place
+    /// of the y shear, which then equals the x shear, m_towardY).
+    enum class Applied : uint8_t { Pose, Stored, Toward };
+    [[nodiscard]] float turnedRotation() const;
     void updateLocalMatrix();
     /// Rebuilds the local matrix of every bone whose pose turned, scaled or sheared since its last,
     /// four bones at a time where the compiler has vector types.
@@ -103,7 +115,7 @@ private:
     /// this inline for most bones, handing a parent's world to the child that follows it in
     /// registers rather than through memory just written.
     void updateWorldTransformNormal(float& a, float& b, float& c, float& d, float& x, float& y) {
-        m_appliedIsPose = true;
+        m_applied = Applied::Pose;
         m_appliedValid = true;
         const float wx = a * m_pose.x + b * m_pose.y + x, wy = c * m_pose.x + d * m_pose.y + y;
         const float na = a * m_local.a + b * m_local.c, nb = a * m_local.b + b * m_local.d;
@@ -119,7 +131,7 @@ private:
     /// The same with the parent's matrix by columns (a, c, b, d) in one vector and its position in
     /// the first two lanes of another: the same products and sums, lane for lane.
     void updateWorldTransformNormal(Float4& matrix, Float4& position) {
-        m_appliedIsPose = true;
+        m_applied = Applied::Pose;
         m_appliedValid = true;
         Float4 local;
         std::memcpy(&local, &m_local, sizeof local);
@@ -165,7 +177,7 @@ private:
     bool m_localDirty = true;
     bool m_active = true;
     bool m_appliedValid = true;
-    bool m_appliedIsPose = true; ///< the applied values are the pose's (the m_a* copies are stale)
+    Applied m_applied = Applied::Pose;
     const BoneData* m_data;
     // The local 2×2 matrix, rebuilt only when rotation, scale or shear change: trigonometry is the
     // dearest part of a world transform and most bones keep their angles from frame to frame.
@@ -173,6 +185,7 @@ private:
     World m_world{1.f, 0.f, 0.f, 1.f, 0.f, 0.f};
     Skeleton* m_skeleton;
     float m_ax = 0.f, m_ay = 0.f, m_arotation = 0.f, m_ascaleX = 1.f, m_ascaleY = 1.f, m_ashearX = 0.f, m_ashearY = 0.f;
+    float m_towardX = 0.f;
 };
 
 } // namespace spine

@@ -169,9 +169,6 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
         }
     }
     float a1, a2;
-    // The cosines and sines of the two bones' new angles where the solve gives them directly.
-    float parentCos = 0.f, parentSin = 0.f, childCos = 0.f, childSin = 0.f;
-    bool direct = false;
     const float bend = static_cast<float>(bendDirection);
     if (uniformScale) {
         l2 *= psx;
@@ -199,21 +196,26 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
             }
             sineSquared = 0.f;
         }
-        // m times the sine of the child's angle (not negative), which is then bent to the chosen side.
-        const float sine = std::sqrt(sineSquared);
-        a2 = atan2Radians(sine, n) * bend;
+        // m times the sine of the child's angle (not negative), bent to the chosen side.
+        const float sine = std::sqrt(sineSquared) * bend;
         // The child's tip in the frame of the parent's x axis, times m / l2 (with no length, as it is).
-        const float a = noLength ? l1 + l2 * n : 2.f * l1Squared + n, b = noLength ? l2 * sine * bend : sine * bend;
+        const float a = noLength ? l1 + l2 * n : 2.f * l1Squared + n, b = noLength ? l2 * sine : sine;
         const float toX = tx * a + ty * b, toY = ty * a - tx * b, reach = std::sqrt(toX * toX + toY * toY);
-        a1 = atan2Radians(toY, toX);
-        if (reach > 0.f) {
-            direct = true;
+        // Fully mixed, unreflected, the child on the parent's axis and unsheared: the new angles are
+        // those of the directions (toX, toY) and (n, sine), whose cosines and sines are at hand, so
+        // the bones are posed from those; the angles themselves are kept for when they are read.
+        if (alpha == 1.f && sign > 0.f && parentFlip == 0.f && childFlip == 0.f && cy == 0.f && cx > 0.f &&
+            child.getAppliedShearX() == child.getAppliedShearY() && reach > 0.f) {
             const float inverseReach = 1.f / reach, inverseM = 1.f / m;
-            parentCos = toX * inverseReach;
-            parentSin = toY * inverseReach;
-            childCos = n * inverseM;
-            childSin = sine * bend * inverseM;
+            parent.updateWorldTransformToward(px, py, parent.getAppliedRotation(), sx, parent.getAppliedScaleY(), 0.f,
+                                              toX * inverseReach, toY * inverseReach, toX, toY);
+            child.updateWorldTransformToward(cx, cy, child.getAppliedRotation(), child.getAppliedScaleX(),
+                                             child.getAppliedScaleY(), child.getAppliedShearX(), n * inverseM,
+                                             sine * inverseM, n, sine);
+            return;
         }
+        a2 = atan2Radians(sine, n);
+        a1 = atan2Radians(toY, toX);
     } else {
         // The child's length seen through the parent's unequal scales traces an ellipse.
         const float a = psx * l2, b = psy * l2, aa = a * a, bb = b * b, ta = atan2Radians(ty, tx);
@@ -271,17 +273,6 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
     rotation = child.getAppliedRotation();
     a2 = trigonometry::wrapDegrees(((a2 + offset) * kDegrees - child.getAppliedShearX()) * sign + childFlip - rotation);
     const float childRotation = rotation + a2 * alpha;
-    // Fully mixed, unreflected, the child on the parent's axis and unsheared: the new angles are those
-    // of the solve itself, whose cosines and sines are at hand. Taking them from there rather than
-    // from the angles in degrees shortens the longest chain of the solve by half (the angles are
-    // still kept as the applied rotations).
-    if (direct && alpha == 1.f && sign > 0.f && parentFlip == 0.f && childFlip == 0.f && offset == 0.f &&
-        child.getAppliedShearX() == child.getAppliedShearY()) {
-        parent.updateWorldTransformTurned(px, py, parentRotation, sx, parent.getAppliedScaleY(), 0.f, parentCos, parentSin);
-        child.updateWorldTransformTurned(cx, cy, childRotation, child.getAppliedScaleX(), child.getAppliedScaleY(),
-                                         child.getAppliedShearX(), childCos, childSin);
-        return;
-    }
     parent.updateWorldTransformWith(px, py, parentRotation, sx, parent.getAppliedScaleY(), 0.f, 0.f);
     child.updateWorldTransformWith(cx, cy, childRotation, child.getAppliedScaleX(), child.getAppliedScaleY(),
                                    child.getAppliedShearX(), child.getAppliedShearY());
