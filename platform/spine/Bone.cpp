@@ -3,12 +3,21 @@
 #include "Skeleton.h"
 #include "Trigonometry.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h> // _mm_movemask_ps
+#endif
+#if defined(SPINE_HAS_FLOAT4) && defined(__x86_64__)
+// Eight lanes with AVX2, chosen when the processor has it (the build itself targets baseline
+// x86-64). The same operations lane for lane and no fused multiply-adds (AVX2 does not bring them),
+// so the same bits as four lanes or one.
+#define SPINE_HAS_AVX2 1
+#include <immintrin.h> // _mm256_movemask_ps
 #endif
 
 namespace spine {
@@ -66,7 +75,7 @@ void transpose(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
 }
 
 /// True when some lane of the comparison is true.
-bool anyLane(Int4 mask) {
+inline bool anyLane(const Int4& mask) {
 #ifdef __SSE2__
     return _mm_movemask_ps(std::bit_cast<__m128>(mask)) != 0;
 #else
@@ -80,63 +89,193 @@ bool anyLane(Int4 mask) {
     for (int i = 0; i < 4; ++i) degrees[i] = trigonometry::withinRange(degrees[i]);
     return degrees;
 }
-inline Float4 withinRange(Float4 degrees) {
+inline void withinRange(const Float4& degrees, Float4& result) {
     const Int4 magnitude = std::bit_cast<Int4>(std::bit_cast<Bits4>(degrees) & 0x7fffffffu);
-    return anyLane(magnitude >= std::bit_cast<int32_t>(1e7f)) ? withinRangeEach(degrees) : degrees;
+    result = anyLane(magnitude >= std::bit_cast<int32_t>(1e7f)) ? withinRangeEach(degrees) : degrees;
 }
+
+#ifdef SPINE_HAS_AVX2
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int32_t __attribute__((vector_size(32)));
+using Bits8 = uint32_t __attribute__((vector_size(32)));
+
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+/// transpose for each half of four registers of eight.
+[[gnu::target("avx2")]] inline void transposeHalves(Float8& r0, Float8& r1, Float8& r2, Float8& r3) {
+    const Float8 t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Float8 t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+    r0 = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+    r1 = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+    r2 = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    r3 = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+/// Four floats from each address, the first's in the lower half.
+[[gnu::target("avx2")]] inline Float8 loadHalves(const void* low, const void* high) {
+    Float4 l, h;
+    std::memcpy(&l, low, sizeof l);
+    std::memcpy(&h, high, sizeof h);
+    return __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+/// The lower half of the vector to one address, the upper to the other.
+[[gnu::target("avx2")]] inline void storeHalves(Float8 value, void* low, void* high) {
+    const Float4 l = __builtin_shufflevector(value, value, 0, 1, 2, 3), h = __builtin_shufflevector(value, value, 4, 5, 6, 7);
+    std::memcpy(low, &l, sizeof l);
+    std::memcpy(high, &h, sizeof h);
+}
+
+// (The vectors of eight are taken and given by reference: these are called from inline code
+// that only ever runs inside functions compiled for AVX2.)
+[[gnu::target("avx2")]] inline bool anyLane(const Int8& mask) {
+    return _mm256_movemask_ps(__builtin_bit_cast(__m256, mask)) != 0;
+}
+
+[[gnu::target("avx2")]] inline void withinRange(const Float8& degrees, Float8& result) {
+    const Int8 magnitude = __builtin_bit_cast(Int8, __builtin_bit_cast(Bits8, degrees) & 0x7fffffffu);
+    result = degrees;
+    if (!anyLane(magnitude >= std::bit_cast<int32_t>(1e7f))) return;
+    const Float4 low = withinRangeEach(__builtin_shufflevector(degrees, degrees, 0, 1, 2, 3));
+    const Float4 high = withinRangeEach(__builtin_shufflevector(degrees, degrees, 4, 5, 6, 7));
+    result = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
 
 } // namespace
 
-void Bone::updateLocalMatrices(Bone& b0, Bone& b1, Bone& b2, Bone& b3) {
+/// The columns of local matrices (a, c, b, d as m0 … m3) from rotations, scales and shears, lane
+/// for lane, in vectors of one width (F, I, B: floats, integers and bits).
+template <class F, class I, class B>
+[[gnu::always_inline]] inline void localColumns(const F& rotation, const F& scaleX, const F& scaleY, const F& shearX,
+                                                const F& shearY, F& m0, F& m1, F& m2, F& m3) {
+    F angle, cx, sx, cy, sy;
+    withinRange(rotation + shearX, angle);
+    trigonometry::cosSinWithinRange<F, I, B>(angle, cx, sx);
+    if (anyLane(shearX != shearY)) {
+        withinRange(rotation + shearY, angle);
+        trigonometry::cosSinWithinRange<F, I, B>(angle, cy, sy);
+    } else {
+        cy = cx;
+        sy = sx;
+    }
+    // The y axis is the x axis turned a quarter further: (cos(a + 90°), sin(a + 90°)) = (-sin a, cos a).
+    m0 = cx * scaleX;
+    m1 = sx * scaleX;
+    m2 = -sy * scaleY;
+    m3 = cy * scaleY;
+}
+
+/// f(0), f(1) … f(N − 1), written out.
+template <int N, class F>
+[[gnu::always_inline]] inline void unrolled(F f) {
+    [&]<int... I>(std::integer_sequence<int, I...>) { (f(I), ...); }(std::make_integer_sequence<int, N>{});
+}
+
+/// Local matrices in batches: a kernel computes them for as many bones as its vectors have lanes,
+/// the i-th given by at(i); `all` feeds the kernels every bone whose local matrix is stale, runs of
+/// neighbours as they lie and the others gathered.
+struct LocalMatrices {
+    template <class At>
+    [[gnu::always_inline]] static inline void four(At at);
+    static void fourInARow(Bone* first) { four([first](int i) __attribute__((always_inline)) -> Bone& { return first[i]; }); }
+    static void fourGathered(Bone* const* list) { four([list](int i) __attribute__((always_inline)) -> Bone& { return *list[i]; }); }
+#ifdef SPINE_HAS_AVX2
+    template <class At>
+    [[gnu::target("avx2"), gnu::always_inline]] static inline void eight(At at);
+    [[gnu::target("avx2"), gnu::flatten]] static void eightInARow(Bone* first) { eight([first](int i) __attribute__((always_inline)) -> Bone& { return first[i]; }); }
+    [[gnu::target("avx2"), gnu::flatten]] static void eightGathered(Bone* const* list) { eight([list](int i) __attribute__((always_inline)) -> Bone& { return *list[i]; }); }
+#endif
+    template <int N>
+    static void all(std::vector<Bone>& bones, void (*inARow)(Bone*), void (*gathered)(Bone* const*));
+};
+
+template <class At>
+inline void LocalMatrices::four(At at) {
+    Bone &b0 = at(0), &b1 = at(1), &b2 = at(2), &b3 = at(3);
     // Rotation, scales and shear x of each bone in a row (named after the columns they become), then
     // one vector per value.
     Float4 rotation, scaleX, scaleY, shearX;
-    constexpr std::size_t kRotation = offsetof(Pose, rotation);
-    static_assert(offsetof(Pose, shearX) == kRotation + 3 * sizeof(float));
+    constexpr std::size_t kRotation = offsetof(Bone::Pose, rotation);
+    static_assert(offsetof(Bone::Pose, shearX) == kRotation + 3 * sizeof(float));
     std::memcpy(&rotation, reinterpret_cast<const char*>(&b0.m_pose) + kRotation, sizeof rotation);
     std::memcpy(&scaleX, reinterpret_cast<const char*>(&b1.m_pose) + kRotation, sizeof scaleX);
     std::memcpy(&scaleY, reinterpret_cast<const char*>(&b2.m_pose) + kRotation, sizeof scaleY);
     std::memcpy(&shearX, reinterpret_cast<const char*>(&b3.m_pose) + kRotation, sizeof shearX);
     transpose(rotation, scaleX, scaleY, shearX);
     const Float4 shearY = {b0.m_pose.shearY, b1.m_pose.shearY, b2.m_pose.shearY, b3.m_pose.shearY};
-    Float4 cx, sx, cy, sy;
-    trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(withinRange(rotation + shearX), cx, sx);
-    if (anyLane(shearX != shearY)) {
-        trigonometry::cosSinWithinRange<Float4, Int4, Bits4>(withinRange(rotation + shearY), cy, sy);
-    } else {
-        cy = cx;
-        sy = sx;
-    }
-    // The y axis is the x axis turned a quarter further: (cos(a + 90°), sin(a + 90°)) = (-sin a, cos a).
-    Float4 m0 = cx * scaleX, m1 = sx * scaleX, m2 = -sy * scaleY, m3 = cy * scaleY;
+    Float4 m0, m1, m2, m3;
+    localColumns<Float4, Int4, Bits4>(rotation, scaleX, scaleY, shearX, shearY, m0, m1, m2, m3);
     transpose(m0, m1, m2, m3);
     std::memcpy(&b0.m_local, &m0, sizeof m0);
     std::memcpy(&b1.m_local, &m1, sizeof m1);
     std::memcpy(&b2.m_local, &m2, sizeof m2);
     std::memcpy(&b3.m_local, &m3, sizeof m3);
 }
+
+#ifdef SPINE_HAS_AVX2
+template <class At>
+inline void LocalMatrices::eight(At at) {
+    // Two rows of four floats per bone, (x, y, rotation, scale x) and (scale x, scale y, shear x,
+    // shear y), bone i + 4's in the upper half of bone i's register; transposed within the halves
+    // they give one vector of eight per value, in bone order.
+    constexpr std::size_t kFirst = offsetof(Bone::Pose, x), kSecond = offsetof(Bone::Pose, scaleX);
+    static_assert(offsetof(Bone::Pose, shearY) == kSecond + 3 * sizeof(float));
+    Bone &b0 = at(0), &b1 = at(1), &b2 = at(2), &b3 = at(3), &b4 = at(4), &b5 = at(5), &b6 = at(6), &b7 = at(7);
+    const char *p0 = reinterpret_cast<const char*>(&b0.m_pose), *p1 = reinterpret_cast<const char*>(&b1.m_pose),
+               *p2 = reinterpret_cast<const char*>(&b2.m_pose), *p3 = reinterpret_cast<const char*>(&b3.m_pose),
+               *p4 = reinterpret_cast<const char*>(&b4.m_pose), *p5 = reinterpret_cast<const char*>(&b5.m_pose),
+               *p6 = reinterpret_cast<const char*>(&b6.m_pose), *p7 = reinterpret_cast<const char*>(&b7.m_pose);
+    const Float8 first0 = loadHalves(p0 + kFirst, p4 + kFirst), first1 = loadHalves(p1 + kFirst, p5 + kFirst);
+    const Float8 first2 = loadHalves(p2 + kFirst, p6 + kFirst), first3 = loadHalves(p3 + kFirst, p7 + kFirst);
+    Float8 scaleX = loadHalves(p0 + kSecond, p4 + kSecond), scaleY = loadHalves(p1 + kSecond, p5 + kSecond);
+    Float8 shearX = loadHalves(p2 + kSecond, p6 + kSecond), shearY = loadHalves(p3 + kSecond, p7 + kSecond);
+    // Lane 2 of each first row: the rotations.
+    const Float8 r01 = __builtin_shufflevector(first0, first1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Float8 r23 = __builtin_shufflevector(first2, first3, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Float8 rotation = __builtin_shufflevector(r01, r23, 0, 1, 8, 9, 4, 5, 12, 13);
+    transposeHalves(scaleX, scaleY, shearX, shearY);
+    Float8 m0, m1, m2, m3;
+    localColumns<Float8, Int8, Bits8>(rotation, scaleX, scaleY, shearX, shearY, m0, m1, m2, m3);
+    transposeHalves(m0, m1, m2, m3);
+    storeHalves(m0, &b0.m_local, &b4.m_local);
+    storeHalves(m1, &b1.m_local, &b5.m_local);
+    storeHalves(m2, &b2.m_local, &b6.m_local);
+    storeHalves(m3, &b3.m_local, &b7.m_local);
+}
 #endif
 
-void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
-#ifdef SPINE_HAS_FLOAT4
-    // Bones four at a time: runs of four that all changed as they lie (animated skeletons), the
-    // others gathered; the last few padded with the last one, which computes the same matrix again.
-    Bone* batch[4];
+template <int N>
+void LocalMatrices::all(std::vector<Bone>& bones, void (*inARow)(Bone*), void (*gathered)(Bone* const*)) {
+    // The last few are padded with the last one, which computes the same matrix again.
+    Bone* batch[N];
     int count = 0;
     Bone* bone = bones.data();
     Bone* const end = bone + bones.size();
-    for (; bone + 4 <= end; bone += 4) {
-        if (count == 0 && bone[0].m_localDirty && bone[1].m_localDirty && bone[2].m_localDirty && bone[3].m_localDirty) {
-            bone[0].m_localDirty = bone[1].m_localDirty = bone[2].m_localDirty = bone[3].m_localDirty = false;
-            updateLocalMatrices(bone[0], bone[1], bone[2], bone[3]);
-            continue;
+    for (; bone + N <= end; bone += N) {
+        if (count == 0) {
+            bool allStale = true;
+            unrolled<N>([&](int i) { allStale &= bone[i].m_localDirty; });
+            if (allStale) {
+                unrolled<N>([&](int i) { bone[i].m_localDirty = false; });
+                inARow(bone);
+                continue;
+            }
         }
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < N; ++i) {
             if (!bone[i].m_localDirty) continue;
             bone[i].m_localDirty = false;
             batch[count++] = &bone[i];
-            if (count == 4) {
-                updateLocalMatrices(*batch[0], *batch[1], *batch[2], *batch[3]);
+            if (count == N) {
+                gathered(batch);
                 count = 0;
             }
         }
@@ -145,18 +284,41 @@ void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
         if (!bone->m_localDirty) continue;
         bone->m_localDirty = false;
         batch[count++] = bone;
-        if (count == 4) {
-            updateLocalMatrices(*batch[0], *batch[1], *batch[2], *batch[3]);
+        if (count == N) {
+            gathered(batch);
             count = 0;
         }
     }
     if (count == 0) return;
-    for (int i = count; i < 4; ++i) batch[i] = batch[count - 1];
-    updateLocalMatrices(*batch[0], *batch[1], *batch[2], *batch[3]);
-#else
+    for (int i = count; i < N; ++i) batch[i] = batch[count - 1];
+    gathered(batch);
+}
+#endif
+
+namespace {
+
+std::atomic<int> g_localMatrixLanes{8};
+
+} // namespace
+
+void Bone::limitLocalMatrixLanes(int lanes) { g_localMatrixLanes.store(lanes, std::memory_order_relaxed); }
+
+void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
+    [[maybe_unused]] const int lanes = g_localMatrixLanes.load(std::memory_order_relaxed);
+#ifdef SPINE_HAS_AVX2
+    if (lanes >= 8 && hasAvx2()) {
+        LocalMatrices::all<8>(bones, LocalMatrices::eightInARow, LocalMatrices::eightGathered);
+        return;
+    }
+#endif
+#ifdef SPINE_HAS_FLOAT4
+    if (lanes >= 4) {
+        LocalMatrices::all<4>(bones, LocalMatrices::fourInARow, LocalMatrices::fourGathered);
+        return;
+    }
+#endif
     for (Bone& bone : bones)
         if (bone.m_localDirty) bone.updateLocalMatrix();
-#endif
 }
 
 inline void Bone::composeWorld(float x, float y, float la, float lb, float lc, float ld) {

@@ -11,6 +11,7 @@
 namespace spine {
 
 class Skeleton;
+struct LocalMatrices;
 
 /// A bone of a skeleton instance: its local pose (setup values, animated or set by hand) and its
 /// world transform in skeleton space, x' = a·x + b·y + worldX, y' = c·x + d·y + worldY.
@@ -98,6 +99,11 @@ public:
     [[nodiscard]] engine::Vec2 localToWorld(engine::Vec2 local) const;
     [[nodiscard]] engine::Vec2 worldToLocal(engine::Vec2 world) const;
 
+    /// The widest vectors the world pass may build local matrices in, in lanes: 8, 4 or 1 (as far
+    /// as the build and the processor have them; 8 unless changed). Every width gives the same
+    /// bits, which is what tests compare.
+    static void limitLocalMatrixLanes(int lanes);
+
 private:
     friend class Skeleton;
     /// Where the applied values are: the pose's, the m_a* copies, or those copies with the rotation
@@ -107,7 +113,7 @@ private:
     [[nodiscard]] float turnedRotation() const;
     void updateLocalMatrix();
     /// Rebuilds the local matrix of every bone whose pose turned, scaled or sheared since its last,
-    /// four bones at a time where the compiler has vector types.
+    /// four bones at a time where the compiler has vector types, eight where the processor has AVX2.
     static void updateLocalMatrices(std::vector<Bone>& bones);
     /// updateWorldTransform for a bone that has a parent and inherits from it normally, with its
     /// local matrix current, given the parent's world matrix and position (a, b, c, d, x, y), which
@@ -147,9 +153,8 @@ private:
         std::memcpy(&matrix, &m_world, sizeof matrix);
         position = Float4{m_world.x, m_world.y, 0.f, 0.f};
     }
-    /// Local matrices of four bones at once (not necessarily different ones).
-    static void updateLocalMatrices(Bone& b0, Bone& b1, Bone& b2, Bone& b3);
 #endif
+    friend struct LocalMatrices;
     /// World matrix and position from the applied position and a local matrix.
     inline void composeWorld(float x, float y, float la, float lb, float lc, float ld);
     /// The same for the root and the bones that do not inherit their parent's transform normally.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 
 namespace spine {
 
@@ -19,34 +20,45 @@ using Bits4 = uint32_t __attribute__((vector_size(16)));
 
 namespace trigonometry {
 
-inline int32_t truncate(float value) { return static_cast<int32_t>(value); }
-inline float toFloat(int32_t value) { return static_cast<float>(value); }
-#ifdef SPINE_HAS_FLOAT4
-inline Int4 truncate(Float4 value) { return __builtin_convertvector(value, Int4); }
-inline Float4 toFloat(Int4 value) { return __builtin_convertvector(value, Float4); }
-#endif
+/// A float, or a vector of them, to int32_t by truncation, and back. (Always inline, and taking and
+/// giving references, so that callers compiled for wider vectors than the baseline can use them.)
+template <class F, class I>
+[[gnu::always_inline]] inline void truncate(const F& value, I& result) {
+    if constexpr (std::is_same_v<F, float>) result = static_cast<I>(value);
+    else result = __builtin_convertvector(value, I);
+}
+template <class I, class F>
+[[gnu::always_inline]] inline void toFloat(const I& value, F& result) {
+    if constexpr (std::is_same_v<F, float>) result = static_cast<F>(value);
+    else result = __builtin_convertvector(value, F);
+}
 
-/// The body of cosSinDegrees for one angle (F float, I int32_t, B uint32_t) or four (Float4, Int4,
-/// Bits4), already within ±1e7 degrees. Lane for lane the same operations, so the same results.
+/// The body of cosSinDegrees for one angle (F float, I int32_t, B uint32_t) or a vector of them
+/// (Float4, Int4, Bits4, or wider), already within ±1e7 degrees. Lane for lane the same operations,
+/// so the same results. Nothing in it is a call (the builtin bit cast, not std::bit_cast), so
+/// callers compiled for wider vectors keep all of it.
 template <class F, class I, class B>
-inline void cosSinWithinRange(F degrees, F& cosine, F& sine) {
+[[gnu::always_inline]] inline void cosSinWithinRange(const F& degrees, F& cosine, F& sine) {
     const F quarters = degrees * (1.f / 90.f);
     // Rounded to the nearest quarter by truncation of ±0.5 more (a single instruction, unlike
     // std::floor on baseline x86-64).
-    const F half = std::bit_cast<F>((std::bit_cast<B>(quarters) & 0x80000000u) | 0x3f000000u);
-    const I quarter = truncate(quarters + half);
+    const F half = __builtin_bit_cast(F, (__builtin_bit_cast(B, quarters) & 0x80000000u) | 0x3f000000u);
+    I quarter;
+    truncate(quarters + half, quarter);
+    F whole;
+    toFloat(quarter, whole);
     // The rest is exact in float (a difference of two nearby multiples of the angle's step).
-    const F x = (degrees - 90.f * toFloat(quarter)) * (std::numbers::pi_v<float> / 180.f); // -pi/4 .. pi/4
+    const F x = (degrees - 90.f * whole) * (std::numbers::pi_v<float> / 180.f); // -pi/4 .. pi/4
     const F z = x * x;
     const F s = x + x * z * (-1.6666654611e-1f + z * (8.3321608736e-3f + z * -1.9515295891e-4f));
     const F c = 1.f - 0.5f * z + z * z * (4.166664568298827e-2f + z * (-1.388731625493765e-3f + z * 2.443315711809948e-5f));
     // Quarter q (mod 4) turns (c, s) into (c, s), (−s, c), (−c, −s), (s, −c).
-    const B q = std::bit_cast<B>(quarter);
+    const B q = __builtin_bit_cast(B, quarter);
     const B swap = 0u - (q & 1u);
-    const B cb = std::bit_cast<B>(c), sb = std::bit_cast<B>(s);
+    const B cb = __builtin_bit_cast(B, c), sb = __builtin_bit_cast(B, s);
     const B sineSign = (q & 2u) << 30, cosineSign = ((q + 1u) & 2u) << 30;
-    sine = std::bit_cast<F>(((cb & swap) | (sb & ~swap)) ^ sineSign);
-    cosine = std::bit_cast<F>(((sb & swap) | (cb & ~swap)) ^ cosineSign);
+    sine = __builtin_bit_cast(F, ((cb & swap) | (sb & ~swap)) ^ sineSign);
+    cosine = __builtin_bit_cast(F, ((sb & swap) | (cb & ~swap)) ^ cosineSign);
 }
 
 /// Whole turns dropped from a huge angle (rare and slow), none from a non-finite one.

@@ -412,44 +412,50 @@ TEST(Skeleton, PathConstraintsPlaceBonesAlongStraightAndCurvedPaths) {
 
 TEST(Skeleton, WorldPassGivesTheSameBitsAsUpdatingBoneByBone) {
     // Chains with a branch, so the pass both hands a parent's world on and reloads it; unequal
-    // shears, reflections and a huge angle, in batches of four and a part batch.
+    // shears, reflections and a huge angle, in whole and part batches of every vector width.
     const char* json = R"({"bones": [{"name": "b0", "rotation": 10, "x": 3},
         {"name": "b1", "parent": "b0", "x": 20}, {"name": "b2", "parent": "b1", "x": 15},
         {"name": "b3", "parent": "b2", "x": 10}, {"name": "b4", "parent": "b1", "y": 8},
         {"name": "b5", "parent": "b4", "x": 7}, {"name": "b6", "parent": "b0", "x": -5},
         {"name": "b7", "parent": "b6", "x": 12}, {"name": "b8", "parent": "b7", "x": 9},
         {"name": "b9", "parent": "b8", "x": 4}, {"name": "b10", "parent": "b9", "x": 6}]})";
-    spine::Skeleton skeleton(spine::SkeletonJson(nullptr).readSkeletonData(json, "chains.json"));
-    std::vector<spine::Bone>& bones = skeleton.getBones();
-    ASSERT_EQ(bones.size(), 11u);
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        const float n = static_cast<float>(i);
-        bones[i].setRotation(17.3f * n - 40.f);
-        bones[i].setScale(1.f + 0.1f * n, i == 4 ? -0.9f : 0.9f);
+    auto data = spine::SkeletonJson(nullptr).readSkeletonData(json, "chains.json");
+    for (int lanes : {8, 4, 1}) {
+        SCOPED_TRACE("local matrices in vectors of " + std::to_string(lanes));
+        spine::Bone::limitLocalMatrixLanes(lanes);
+        spine::Skeleton skeleton(data);
+        std::vector<spine::Bone>& bones = skeleton.getBones();
+        ASSERT_EQ(bones.size(), 11u);
+        for (std::size_t i = 0; i < bones.size(); ++i) {
+            const float n = static_cast<float>(i);
+            bones[i].setRotation(17.3f * n - 40.f);
+            bones[i].setScale(1.f + 0.1f * n, i == 4 ? -0.9f : 0.9f);
+        }
+        bones[3].setShear(5.f, -12.f);
+        bones[7].setShear(0.f, 30.f);
+        bones[5].setRotation(3e9f);
+        skeleton.updateWorldTransform();
+        // Then only some bones change, so the pass gathers them.
+        bones[2].setRotation(91.f);
+        bones[6].setRotation(-179.5f);
+        bones[9].setScaleX(-1.5f);
+        skeleton.updateWorldTransform();
+        for (spine::Bone& bone : bones) {
+            const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
+            const float x = bone.getWorldX(), y = bone.getWorldY();
+            // Alone: the local matrix rebuilt one bone at a time and the world composed in scalars.
+            const float scaleX = bone.getScaleX();
+            bone.setScaleX(scaleX * 2.f);
+            bone.setScaleX(scaleX);
+            bone.updateWorldTransform();
+            const std::string name = bone.getData().name;
+            EXPECT_EQ(bone.getA(), a) << name;
+            EXPECT_EQ(bone.getB(), b) << name;
+            EXPECT_EQ(bone.getC(), c) << name;
+            EXPECT_EQ(bone.getD(), d) << name;
+            EXPECT_EQ(bone.getWorldX(), x) << name;
+            EXPECT_EQ(bone.getWorldY(), y) << name;
+        }
     }
-    bones[3].setShear(5.f, -12.f);
-    bones[7].setShear(0.f, 30.f);
-    bones[5].setRotation(3e9f);
-    skeleton.updateWorldTransform();
-    // Then only some bones change, so the pass gathers them.
-    bones[2].setRotation(91.f);
-    bones[6].setRotation(-179.5f);
-    bones[9].setScaleX(-1.5f);
-    skeleton.updateWorldTransform();
-    for (spine::Bone& bone : bones) {
-        const float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
-        const float x = bone.getWorldX(), y = bone.getWorldY();
-        // Alone: the local matrix rebuilt one bone at a time and the world composed in scalars.
-        const float scaleX = bone.getScaleX();
-        bone.setScaleX(scaleX * 2.f);
-        bone.setScaleX(scaleX);
-        bone.updateWorldTransform();
-        const std::string name = bone.getData().name;
-        EXPECT_EQ(bone.getA(), a) << name;
-        EXPECT_EQ(bone.getB(), b) << name;
-        EXPECT_EQ(bone.getC(), c) << name;
-        EXPECT_EQ(bone.getD(), d) << name;
-        EXPECT_EQ(bone.getWorldX(), x) << name;
-        EXPECT_EQ(bone.getWorldY(), y) << name;
-    }
+    spine::Bone::limitLocalMatrixLanes(8);
 }
