@@ -72,6 +72,7 @@ bool EventDispatcher::adopt(EventListener* listener, Node* node, int fixedPriori
     listener->m_slot = m_listeners.size();
     m_listeners.emplace_back(listener);
     ++m_listenerCount;
+    ++m_listenerChanges;
     Ranking& ranking = rankingOf(listener->m_type);
     ranking.valid = false;
     if (node) {
@@ -200,7 +201,10 @@ void EventDispatcher::removeAllEventListeners() {
         l->m_dispatcher = nullptr;
     }
     for (auto& [id, gesture] : m_gestures) gesture.claimers.clear();
-    for (Ranking& ranking : m_rankings) ranking = Ranking{};
+    for (Ranking& ranking : m_rankings) {
+        renewOrder(ranking);
+        ranking = Ranking{};
+    }
     ++m_listenerChanges;
     if (m_dispatchDepth == 0) return;
     for (auto& l : all) {
@@ -250,8 +254,10 @@ inline bool EventDispatcher::isActive(const EventListener* listener) {
 void EventDispatcher::listenerChanged(const EventListener* listener) {
     ++m_listenerChanges;
     Ranking& ranking = rankingOf(listener->m_type);
+    if (!ranking.order) return;
+    Order& order = *ranking.order;
     const std::size_t i = listener->m_rank;
-    if (i < ranking.listeners.size() && ranking.listeners[i] == listener) ranking.active[i] = isActive(listener);
+    if (i < order.listeners.size() && order.listeners[i] == listener) order.active[i] = isActive(listener);
 }
 
 const EventDispatcher::Ranking& EventDispatcher::ranked(EventListener::Type type) const {
@@ -268,15 +274,21 @@ template <class Fn>
 void EventDispatcher::forEachActive(EventListener::Type type, Fn&& fn) const {
     // NOTE: as isActive, without visiting the listeners or their nodes: the ranking is as young as
     // the last node that started or stopped running, and its flags follow every listener's.
-    const Ranking& ranking = ranked(type);
-    const std::size_t count = ranking.listeners.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (ranking.active[i]) fn(ranking.listeners[i], ranking.nodes[i]);
+    const Order& order = *ranked(type).order;
+    for (std::size_t i = 0; i < order.listeners.size(); ++i) {
+        if (order.active[i]) fn(order.listeners[i]);
     }
 }
 
+void EventDispatcher::renewOrder(Ranking& ranking) const {
+    if (ranking.order && ranking.order->walkers > 0) m_parkedOrders.push_back(std::move(ranking.order));
+    ranking.order = std::make_unique<Order>();
+}
+
 void EventDispatcher::rank(Ranking& ranking, EventListener::Type type, const Node* scene) const {
-    ranking.listeners.clear();
+    if (!ranking.order || ranking.order->walkers > 0) renewOrder(ranking);
+    Order& order = *ranking.order;
+    order.listeners.clear();
     // Fixed priorities ascending, ties in order of registration (the order of m_listeners).
     std::vector<EventListener*> fixed;
     for (const auto& l : m_listeners) {
@@ -285,16 +297,16 @@ void EventDispatcher::rank(Ranking& ranking, EventListener::Type type, const Nod
     std::stable_sort(fixed.begin(), fixed.end(),
                      [](const EventListener* a, const EventListener* b) { return a->m_fixedPriority < b->m_fixedPriority; });
     auto firstAboveZero = std::find_if(fixed.begin(), fixed.end(), [](const EventListener* l) { return l->m_fixedPriority > 0; });
-    ranking.listeners.insert(ranking.listeners.end(), fixed.begin(), firstAboveZero);
-    if (ranking.sceneGraphListeners > 0 && scene) rankSubtree(scene, type, ranking.listeners);
-    ranking.listeners.insert(ranking.listeners.end(), firstAboveZero, fixed.end());
-    ranking.active.clear();
-    ranking.nodes.clear();
-    for (std::size_t i = 0; i < ranking.listeners.size(); ++i) {
-        EventListener* l = ranking.listeners[i];
+    order.listeners.insert(order.listeners.end(), fixed.begin(), firstAboveZero);
+    if (ranking.sceneGraphListeners > 0 && scene) rankSubtree(scene, type, order.listeners);
+    order.listeners.insert(order.listeners.end(), firstAboveZero, fixed.end());
+    order.active.clear();
+    order.nodes.clear();
+    for (std::size_t i = 0; i < order.listeners.size(); ++i) {
+        EventListener* l = order.listeners[i];
         l->m_rank = i;
-        ranking.active.push_back(isActive(l));
-        ranking.nodes.push_back(l->m_node);
+        order.active.push_back(isActive(l));
+        order.nodes.push_back(l->m_node);
     }
     ranking.valid = true;
     ranking.scene = scene;
@@ -315,21 +327,25 @@ void EventDispatcher::rankSubtree(const Node* node, EventListener::Type type, st
     for (; i >= 0; --i) rankSubtree(children[static_cast<std::size_t>(i)], type, out);
 }
 
-/// One dispatch of one event: the active listeners in order, fixed before anyone is asked (a listener
-/// added by a callback waits for the next event). Removed listeners are kept until the outermost
-/// dispatch ends, so none of them can go while it is in this list.
+/// One dispatch of one event: the listeners active when it begins, in order, walked in place in the
+/// ranking's order (a listener added by a callback waits for the next event). Removed listeners and
+/// orders rebuilt meanwhile are kept until the outermost dispatch ends, so none of them can go while
+/// it walks them.
 class EventDispatcher::DispatchScope {
 public:
     DispatchScope(EventDispatcher& dispatcher, EventListener::Type type)
-        : m_dispatcher(dispatcher), m_list(dispatcher.m_dispatchDepth == 0 ? dispatcher.m_scratch : m_own),
-          m_sceneGraphRevision(Node::getSceneGraphRevision()), m_registrations(dispatcher.m_nextRegistration),
-          m_listenerChanges(dispatcher.m_listenerChanges) {
+        : m_dispatcher(dispatcher), m_order(*dispatcher.ranked(type).order),
+          m_active(dispatcher.m_dispatchDepth == 0 ? dispatcher.m_scratch : m_own),
+          m_sceneGraphRevision(Node::getSceneGraphRevision()), m_listenerChanges(dispatcher.m_listenerChanges) {
         ++m_dispatcher.m_dispatchDepth;
-        dispatcher.forEachActive(type, [this](EventListener* l, Node* node) { m_list.push_back({l, node}); });
+        ++m_order.walkers;
+        m_active.assign(m_order.active.begin(), m_order.active.end());
     }
     ~DispatchScope() {
-        m_list.clear();
-        if (--m_dispatcher.m_dispatchDepth > 0 || m_dispatcher.m_graveyard.empty()) return;
+        --m_order.walkers;
+        if (--m_dispatcher.m_dispatchDepth > 0) return;
+        m_dispatcher.m_parkedOrders.clear();
+        if (m_dispatcher.m_graveyard.empty()) return;
         // The removed ones go now; a destructor may call back into the dispatcher.
         std::vector<RefPtr<EventListener>> removed = std::move(m_dispatcher.m_graveyard);
         m_dispatcher.m_graveyard.clear();
@@ -337,31 +353,36 @@ public:
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
 
-    [[nodiscard]] const std::vector<Asked>& listeners() const { return m_list; }
-    /// Whether a listener of the list is still active when its turn comes. While no node started or
-    /// stopped running, nothing registered and no listener's flags changed, each one is as it was when
-    /// the list was made, which spares a second visit to every listener of a big scene.
-    [[nodiscard]] bool stillActive(const Asked& asked) const { return unchanged() || isActive(asked.listener); }
-    /// The node of a listener still active (as in the list unless something changed meanwhile).
-    [[nodiscard]] Node* nodeOf(const Asked& asked) const { return unchanged() ? asked.node : asked.listener->m_node; }
-
-private:
-    [[nodiscard]] bool unchanged() const {
-        return m_listenerChanges == m_dispatcher.m_listenerChanges && m_sceneGraphRevision == Node::getSceneGraphRevision() &&
-               m_registrations == m_dispatcher.m_nextRegistration;
+    /// Places in the order; each holds a listener that may be asked.
+    [[nodiscard]] std::size_t size() const { return m_active.size(); }
+    /// The listener in place `i`, asked or not (to fetch it ahead of its turn).
+    [[nodiscard]] const EventListener* listenerAt(std::size_t i) const { return m_order.listeners[i]; }
+    /// The listener in place `i` with its node when its turn comes, if it was active when the dispatch
+    /// began and still is (else a null listener). While no node started or stopped running and no
+    /// listener's flags or registration changed, each one is as it was when the dispatch began, so its
+    /// flags and node are not read again from the listener.
+    [[nodiscard]] Asked turn(std::size_t i) const {
+        if (!m_active[i]) return {};
+        EventListener* listener = m_order.listeners[i];
+        if (m_listenerChanges == m_dispatcher.m_listenerChanges && m_sceneGraphRevision == Node::getSceneGraphRevision()) {
+            return {listener, m_order.nodes[i]};
+        }
+        if (!isActive(listener)) return {};
+        return {listener, listener->m_node};
     }
 
+private:
     EventDispatcher& m_dispatcher;
-    std::vector<Asked> m_own; // a nested dispatch's list
-    std::vector<Asked>& m_list;
+    Order& m_order;
+    std::vector<unsigned char> m_own; // a nested dispatch's flags
+    std::vector<unsigned char>& m_active; // the order's when the dispatch began
     std::uint64_t m_sceneGraphRevision;
-    unsigned m_registrations;
     unsigned m_listenerChanges;
 };
 
 std::vector<EventListener*> EventDispatcher::getListenersInDispatchOrder(EventListener::Type type) const {
     std::vector<EventListener*> result;
-    forEachActive(type, [&](EventListener* l, Node*) { result.push_back(l); });
+    forEachActive(type, [&](EventListener* l) { result.push_back(l); });
     return result;
 }
 
@@ -378,25 +399,30 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
         // The host never saw this finger lift: close that gesture before starting the new one.
         touchContinued(EventTouch::EventCode::Cancelled, id, m_gestures[id].touch->getLocation());
     }
-    Gesture& gesture = m_gestures[id];
-    gesture.touch = Touch::create(id, location);
+    auto it = m_gestures.try_emplace(id).first;
+    ++m_gestureChanges;
+    it->second.touch = Touch::create(id, location);
     if (!m_enabled) return;
 
-    RefPtr<Touch> touch = gesture.touch;
+    RefPtr<Touch> touch = it->second.touch;
     EventTouch event(EventTouch::EventCode::Began, {touch.get()});
     DispatchScope dispatch(*this, EventListener::Type::TouchOneByOne);
-    const std::vector<Asked>& asked = dispatch.listeners();
-    for (std::size_t i = 0; i < asked.size(); ++i) {
+    unsigned gestureChanges = m_gestureChanges;
+    for (std::size_t i = 0; i < dispatch.size(); ++i) {
         // The listeners of a big scene are far apart in memory: start fetching a later one's callback
         // while this one is asked.
-        if (i + kBeganPrefetchDistance < asked.size()) prefetchBegan(asked[i + kBeganPrefetchDistance].listener);
-        auto* listener = static_cast<EventListenerTouchOneByOne*>(asked[i].listener);
-        if (!dispatch.stillActive(asked[i]) || !listener->onTouchBegan) continue;
-        event.setCurrentTarget(dispatch.nodeOf(asked[i]));
+        if (i + kBeganPrefetchDistance < dispatch.size()) prefetchBegan(dispatch.listenerAt(i + kBeganPrefetchDistance));
+        const Asked asked = dispatch.turn(i);
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(asked.listener);
+        if (!listener || !listener->onTouchBegan) continue;
+        event.setCurrentTarget(asked.node);
         bool claimed = listener->onTouchBegan(touch.get(), &event);
         // NOTE: a callback may have ended this gesture (reset) or removed the listener.
-        auto it = m_gestures.find(id);
-        if (it == m_gestures.end() || it->second.touch.get() != touch.get()) return;
+        if (m_gestureChanges != gestureChanges) {
+            it = m_gestures.find(id);
+            if (it == m_gestures.end() || it->second.touch.get() != touch.get()) return;
+            gestureChanges = m_gestureChanges;
+        }
         if (!claimed || !listener->m_registered) continue;
         it->second.claimers.emplace_back(listener);
         if (listener->isSwallowTouches()) {
@@ -416,7 +442,10 @@ void EventDispatcher::touchContinued(EventTouch::EventCode code, int id, Vec2 lo
     // Take the claimers out first when the gesture ends: callbacks may start new touches meanwhile.
     std::vector<RefPtr<EventListenerTouchOneByOne>> claimers = it->second.claimers;
     bool swallowed = it->second.swallowed;
-    if (finished) m_gestures.erase(it);
+    if (finished) {
+        m_gestures.erase(it);
+        ++m_gestureChanges;
+    }
     if (!m_enabled) return;
 
     EventTouch event(code, {touch.get()});
@@ -436,15 +465,16 @@ void EventDispatcher::dispatchToAllAtOnce(EventTouch::EventCode code, Touch* tou
     const std::vector<Touch*> touches{touch};
     EventTouch event(code, touches);
     DispatchScope dispatch(*this, EventListener::Type::TouchAllAtOnce);
-    for (const Asked& asked : dispatch.listeners()) {
+    for (std::size_t i = 0; i < dispatch.size(); ++i) {
+        const Asked asked = dispatch.turn(i);
         auto* listener = static_cast<EventListenerTouchAllAtOnce*>(asked.listener);
-        if (!dispatch.stillActive(asked)) continue;
+        if (!listener) continue;
         const auto& callback = code == EventTouch::EventCode::Began   ? listener->onTouchesBegan
                                : code == EventTouch::EventCode::Moved ? listener->onTouchesMoved
                                : code == EventTouch::EventCode::Ended ? listener->onTouchesEnded
                                                                       : listener->onTouchesCancelled;
         if (!callback) continue;
-        event.setCurrentTarget(dispatch.nodeOf(asked));
+        event.setCurrentTarget(asked.node);
         callback(touches, &event);
     }
 }
@@ -454,12 +484,13 @@ void EventDispatcher::handleKey(EventKeyboard::KeyCode code, bool pressed) {
     EventKeyboard event(code, pressed);
     // Keys are not swallowed: every active keyboard listener gets each one.
     DispatchScope dispatch(*this, EventListener::Type::Keyboard);
-    for (const Asked& asked : dispatch.listeners()) {
+    for (std::size_t i = 0; i < dispatch.size(); ++i) {
+        const Asked asked = dispatch.turn(i);
         auto* listener = static_cast<EventListenerKeyboard*>(asked.listener);
-        if (!dispatch.stillActive(asked)) continue;
+        if (!listener) continue;
         const auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (!callback) continue;
-        event.setCurrentTarget(dispatch.nodeOf(asked));
+        event.setCurrentTarget(asked.node);
         callback(code, &event);
     }
 }
@@ -467,6 +498,7 @@ void EventDispatcher::handleKey(EventKeyboard::KeyCode code, bool pressed) {
 void EventDispatcher::reset() {
     removeAllEventListeners();
     m_gestures.clear();
+    ++m_gestureChanges;
     m_enabled = true;
 }
 

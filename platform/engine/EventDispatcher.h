@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -85,16 +86,23 @@ private:
     };
 
     /// Every registered listener of one type in dispatch order, whatever its state, but only those of
-    /// nodes in the running scene; rebuilt when what it was built from changed. Beside each listener,
-    /// what a dispatch needs of it (whether it is active, its node) in arrays of their own: a touch
-    /// over a big scene filters them without reading a single listener.
-    struct Ranking {
+    /// nodes in the running scene. Beside each listener, what a dispatch needs of it (whether it is
+    /// active, its node) in arrays of their own: a touch over a big scene reads no listener but those
+    /// it asks.
+    struct Order {
         std::vector<EventListener*> listeners;
         // Each one's `isActive`, kept true by every change to its flags (`listenerChanged`); its node's
         // running state is the one of the last ranking, as young as the last node that started or
         // stopped running.
         std::vector<unsigned char> active;
         std::vector<Node*> nodes;                  // each one's node (null for a fixed priority)
+        int walkers = 0;                           // dispatches walking it now
+    };
+    /// The order of one listener type, rebuilt when what it was built from changed. Dispatches walk
+    /// it in place: a rebuild while one does starts a new order and parks the walked one until the
+    /// outermost dispatch ends.
+    struct Ranking {
+        std::unique_ptr<Order> order;
         bool valid = false;
         std::size_t sceneGraphListeners = 0;       // of this type: the ranking reads the scene only if any
         const Node* scene = nullptr;               // the running scene it was built for
@@ -103,10 +111,10 @@ private:
 
     friend class EventListener; // tells of a flag it changed
 
-    /// A listener in a dispatch's list, with its node when the dispatch began.
+    /// A listener a dispatch asks, with its node (the listener null: not asked).
     struct Asked {
-        EventListener* listener;
-        Node* node;
+        EventListener* listener = nullptr;
+        Node* node = nullptr;
     };
 
     [[nodiscard]] bool adopt(EventListener* listener, Node* node, int fixedPriority);
@@ -124,6 +132,8 @@ private:
     template <class Fn>
     void forEachActive(EventListener::Type type, Fn&& fn) const;
     void rank(Ranking& ranking, EventListener::Type type, const Node* scene) const;
+    /// A fresh, empty order for the ranking; the old one waits for the dispatches walking it.
+    void renewOrder(Ranking& ranking) const;
     void rankSubtree(const Node* node, EventListener::Type type, std::vector<EventListener*>& out) const;
     class DispatchScope;
     [[nodiscard]] static bool isActive(const EventListener* listener);
@@ -141,10 +151,12 @@ private:
     mutable Ranking m_rankings[3];       // by listener type
     // While a dispatch runs, removed listeners wait here, so the list it asks may hold plain pointers.
     std::vector<RefPtr<EventListener>> m_graveyard;
-    std::vector<Asked> m_scratch;        // the outermost dispatch's list, kept for its capacity
+    mutable std::vector<std::unique_ptr<Order>> m_parkedOrders; // rebuilt while walked; go with the graveyard
+    std::vector<unsigned char> m_scratch; // the outermost dispatch's flags, kept for its capacity
     int m_dispatchDepth = 0;
     unsigned m_listenerChanges = 0;      // every change of a listener's flags or of its registration
     std::map<int, Gesture> m_gestures;   // by touch id
+    unsigned m_gestureChanges = 0;       // every gesture started or ended
     unsigned m_nextRegistration = 0;
     bool m_enabled = true;
 };

@@ -458,6 +458,20 @@ TEST_F(EventDispatcherTest, AChangeByAnEarlierListenerHoldsForTheRestOfTheDispat
          {"front", "back"}, {"front", "back"}},
         {"every listener removed", {}, [](EventListener*, Node*) { dispatcher()->removeAllEventListeners(); },
          {"front"}, {}},
+        {"the finger lifted meanwhile: the touch is asked no more", {},
+         [](EventListener*, Node*) { dispatcher()->handleTouch(EventTouch::EventCode::Ended, 0, {}); },
+         {"front"}, {"front", "middle", "back"}},
+        {"one added in front and the order asked for meanwhile", {},
+         [this](EventListener*, Node*) {
+             auto* late = EventListenerTouchOneByOne::create();
+             late->onTouchBegan = [this](Touch*, Event*) {
+                 m_journal.push_back("late");
+                 return false;
+             };
+             dispatcher()->addEventListenerWithSceneGraphPriority(late, node("late", "scene", 3));
+             EXPECT_EQ(dispatcher()->getListenersInDispatchOrder(EventListener::Type::TouchOneByOne).size(), 4u);
+         },
+         {"front", "middle", "back"}, {"late", "front", "middle", "back"}},
         {"disabled and enabled again", {},
          [](EventListener* l, Node*) {
              l->setEnabled(false);
