@@ -22,6 +22,10 @@ std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
     return {children.begin(), children.end()};
 }
 
+// How many children ahead of the one it is at a life-cycle pass asks for a child's memory: far enough
+// for the memory to arrive, near enough for it to stay.
+constexpr std::size_t kPrefetchAhead = 4;
+
 uint8_t scaleByte(uint8_t value, uint8_t factor) {
     return static_cast<uint8_t>((static_cast<unsigned>(value) * factor + 127u) / 255u);
 }
@@ -46,9 +50,11 @@ Node::~Node() {
     if (m_actionElement) director->getActionManager()->forgetTarget(this);
     director->getScheduler()->unscheduleAllForTarget(this);
     if (m_firstListener) EventDispatcher::forgetNode(this);
-    for (Node* child : children()) {
-        child->m_parent = nullptr;
-        child->release();
+    const std::vector<Node*>& list = children();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead < list.size()) list[i + kPrefetchAhead]->prefetchForPass();
+        list[i]->m_parent = nullptr;
+        list[i]->release();
     }
     ++s_sceneGraphRevision; // a new node may take this address
 }
@@ -337,6 +343,15 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     dropRemovedHead();
 }
 
+void Node::prefetchForPass() const {
+    const auto* bytes = reinterpret_cast<const char*>(this);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+    if (m_actionElement) __builtin_prefetch(m_actionElement);
+    if (m_schedulerState) __builtin_prefetch(m_schedulerState);
+    if (m_firstListener) __builtin_prefetch(m_firstListener);
+}
+
 void Node::dropRemovedHead() const {
     m_children.erase(m_children.begin(), m_children.begin() + static_cast<std::ptrdiff_t>(m_removedHead));
     m_removedHead = 0;
@@ -400,8 +415,10 @@ void Node::onExit() {
     ++s_sceneGraphRevision;
     m_enterTransitionFinished = false;
     if (m_children.empty()) return;
-    for (const RefPtr<Node>& child : snapshot(children())) {
-        if (child->m_parent == this && child->m_running) child->onExit();
+    const std::vector<RefPtr<Node>> list = snapshot(children());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead < list.size()) list[i + kPrefetchAhead]->prefetchForPass();
+        if (list[i]->m_parent == this && list[i]->m_running) list[i]->onExit();
     }
 }
 
@@ -410,8 +427,10 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     if (m_firstListener) getEventDispatcher()->removeEventListenersForTarget(this);
     if (m_children.empty()) return;
-    for (const RefPtr<Node>& child : snapshot(children())) {
-        if (child->m_parent == this) child->cleanup();
+    const std::vector<RefPtr<Node>> list = snapshot(children());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead < list.size()) list[i + kPrefetchAhead]->prefetchForPass();
+        if (list[i]->m_parent == this) list[i]->cleanup();
     }
 }
 

@@ -221,6 +221,9 @@ private:
         return m_children;
     }
     void dropRemovedHead() const;
+    /// Asks the caches for what the life-cycle passes read of this node (the rest of the node and
+    /// the records it keeps elsewhere); a pass calls it a few children ahead of the one it is at.
+    void prefetchForPass() const;
     void detachChild(Node* child, bool cleanup);
     void markTransformDirty() { m_transformDirty = true; }
     [[nodiscard]] uint8_t parentDisplayedOpacity() const;      // what this node inherits
