@@ -31,8 +31,7 @@ void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBase ba
         v1 = m_values[frame * 2];
         v2 = m_values[frame * 2 + 1];
         if (frame + 1 < m_times.size()) {
-            float t0 = m_times[frame], t1 = m_times[frame + 1];
-            float percent = m_curves.getPercent(frame, t1 > t0 ? (time - t0) / (t1 - t0) : 0.f);
+            const float percent = segmentPercent(frame, time, m_curves);
             float n1 = m_values[frame * 2 + 2], n2 = m_values[frame * 2 + 3];
             if (m_property == Property::Rotate) {
                 v1 += trigonometry::wrapDegreesHalfOpen(n1 - v1) * percent;

@@ -30,7 +30,7 @@ BoneTimelinePack::BoneTimelinePack(const std::vector<std::unique_ptr<Timeline>>&
             for (std::size_t i = 0; i < count; ++i) {
                 Key key{times[i], 0.f, bone->getValue(i, 0), bone->getValue(i, 1), 0.f, 0.f, kStepped};
                 if (i + 1 < count) {
-                    key.span = times[i + 1] - times[i];
+                    key.reciprocal = Timeline::reciprocalSpan(times[i], times[i + 1]);
                     const float n1 = bone->getValue(i + 1, 0), n2 = bone->getValue(i + 1, 1);
                     // The same differences BoneTimeline::apply takes, so both give the same pose.
                     if (property == Property::Rotate) {
@@ -55,48 +55,52 @@ BoneTimelinePack::BoneTimelinePack(const std::vector<std::unique_ptr<Timeline>>&
     m_begin[4] = m_channels.size();
 }
 
-std::size_t BoneTimelinePack::searchKey(const Key* keys, std::size_t count, float time) {
+const BoneTimelinePack::Key* BoneTimelinePack::searchKey(const Key* keys, std::size_t count, float time) {
     const Key* it = std::upper_bound(keys, keys + count, time, [](float t, const Key& key) { return t < key.time; });
-    return it == keys ? 0 : static_cast<std::size_t>(it - keys) - 1;
+    return it == keys ? keys : it - 1;
 }
 
 template <BoneTimeline::Property P>
 void BoneTimelinePack::applyAll(std::size_t begin, std::size_t end, Skeleton& skeleton, float time, float alpha,
                                 MixBase base, const PropertyLayout& layout, std::vector<uint8_t>* keyed) const {
-    std::vector<Bone>& bones = skeleton.getBones();
-    uint8_t* flags = keyed ? keyed->data() : nullptr;
-    const int flagCount = keyed ? static_cast<int>(keyed->size()) : 0;
-    const Key* allKeys = m_keys.data();
+    // Locals, not members: the flags are bytes, which may alias anything, so the compiler would
+    // read the members again after every flag written.
+    Bone* const bones = skeleton.getBones().data();
+    uint8_t* const flags = keyed ? keyed->data() : nullptr;
+    const auto flagCount = keyed ? static_cast<unsigned>(keyed->size()) : 0u;
+    const Channel* const channels = m_channels.data();
+    const Key* const allKeys = m_keys.data();
+    const BezierSegment* const beziers = m_beziers.data();
+    const bool baseIsSetup = base == MixBase::Setup;
     for (std::size_t c = begin; c < end; ++c) {
-        const Channel& channel = m_channels[c];
-        bool fromSetup = base == MixBase::Setup;
+        const Channel& channel = channels[c];
+        bool fromSetup = baseIsSetup;
         if (flags) {
-            const int id = layout.bone(static_cast<int>(channel.bone), static_cast<int>(P));
-            if (id < 0 || id >= flagCount) continue;
+            const auto id = static_cast<unsigned>(layout.bone(static_cast<int>(channel.bone), static_cast<int>(P)));
+            if (id >= flagCount) continue;
             fromSetup = !flags[id];
             flags[id] = 1;
         }
         if (channel.count == 0) continue;
         Bone& bone = bones[channel.bone];
         if (!bone.isActive()) continue;
-        const Key* keys = allKeys + channel.first;
+        const Key* key = allKeys + channel.first;
         float v1, v2;
-        if (time < keys[0].time) {
+        if (time < key->time) {
             // Before the first key the property rests at the setup pose.
             if (!fromSetup) continue;
             v1 = v2 = P == BoneTimeline::Property::Scale ? 1.f : 0.f;
         } else {
-            const Key& key = keys[findKey(keys, channel.count, time)];
+            key = findKey(key, channel.count, time);
             float percent = 0.f;
-            if (key.span > 0.f && key.curve != kStepped) {
-                const float linear = (time - key.time) / key.span;
-                if (key.curve == kLinear) percent = linear;
-                else if (!(linear > 0.f)) percent = 0.f; // NaN too
-                else if (linear >= 1.f) percent = 1.f;
-                else percent = m_beziers[static_cast<std::size_t>(key.curve)].at(linear);
+            if (key->curve != kStepped) { // the last key counts as stepped
+                const float fraction = Timeline::segmentFraction(time, key->time, key->reciprocal);
+                if (key->curve == kLinear) percent = fraction;
+                else if (fraction > 0.f && fraction < 1.f) percent = beziers[key->curve].at(fraction);
+                else percent = fraction >= 1.f ? 1.f : 0.f; // 0 for NaN too
             }
-            v1 = key.v1 + key.d1 * percent;
-            v2 = key.v2 + key.d2 * percent;
+            v1 = key->v1 + key->d1 * percent;
+            v2 = key->v2 + key->d2 * percent;
         }
         BoneTimeline::pose(bone, P, v1, v2, alpha, fromSetup);
     }

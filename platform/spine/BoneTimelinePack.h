@@ -12,10 +12,11 @@
 namespace spine {
 
 /// The bone timelines of one animation, packed for applying: each key with what its segment needs
-/// (time, span, values, their change to the next key, its curve) in one array in the order applied,
-/// the Bézier curves in another, and one short record per timeline; applied by one loop per bone
-/// property with no virtual call. Timelines keying the same property keep their order. Built once
-/// with the animation, from timelines that do not change afterwards.
+/// (time, the reciprocal of its span, values, their change to the next key, its curve) in one array
+/// in the order applied, the Bézier curves in another, and one short record per timeline; applied by
+/// one loop per bone property with no virtual call, the Bézier solves of four timelines at a time in
+/// vector lanes. Timelines keying the same property keep their order. Built once with the
+/// animation, from timelines that do not change afterwards.
 class BoneTimelinePack {
 public:
     BoneTimelinePack() = default;
@@ -35,7 +36,7 @@ private:
     static constexpr int32_t kLinear = -1, kStepped = -2;
     struct Key {
         float time;
-        float span;       ///< time to the next key; 0 for the last
+        float reciprocal; ///< Timeline::reciprocalSpan to the next key; 0 for the last
         float v1, v2;     ///< values at this key
         float d1, d2;     ///< change to the next key (rotation the short way round); 0 for the last
         int32_t curve;    ///< kLinear, kStepped (and the last key), or an index into m_beziers
@@ -44,7 +45,7 @@ private:
     struct Channel {
         uint32_t bone;
         uint32_t first;   ///< its first key in m_keys
-        uint32_t count;   ///< keys, at least one
+        uint32_t count;   ///< keys (none for a timeline without keys, which only marks its property)
     };
 
     template <BoneTimeline::Property P>
@@ -52,13 +53,13 @@ private:
                   const PropertyLayout& layout, std::vector<uint8_t>* keyed) const;
     /// The key at or before `time` (which is not before the first) among `count` keys: short
     /// timelines (most) are walked, long ones searched.
-    [[nodiscard]] static std::size_t findKey(const Key* keys, std::size_t count, float time) {
+    [[nodiscard]] static const Key* findKey(const Key* keys, std::size_t count, float time) {
         if (count > 8) return searchKey(keys, count, time);
-        std::size_t next = 1;
-        while (next < count && !(time < keys[next].time)) ++next;
-        return next - 1;
+        const Key* const last = keys + count - 1;
+        while (keys != last && !(time < keys[1].time)) ++keys;
+        return keys;
     }
-    [[nodiscard]] static std::size_t searchKey(const Key* keys, std::size_t count, float time);
+    [[nodiscard]] static const Key* searchKey(const Key* keys, std::size_t count, float time);
 
     std::vector<Channel> m_channels;  ///< rotations, then translations, scales, shears
     std::size_t m_begin[5] = {};      ///< per property, its first channel; then the end

@@ -30,8 +30,8 @@ namespace spine {
 
 float Timeline::segmentPercent(std::size_t frame, float time, const Curves& curves) const {
     if (frame + 1 >= m_times.size()) return 0.f;
-    const float t0 = m_times[frame], t1 = m_times[frame + 1];
-    return curves.getPercent(frame, t1 > t0 ? (time - t0) / (t1 - t0) : 0.f);
+    const float t0 = m_times[frame];
+    return curves.getPercent(frame, segmentFraction(time, t0, reciprocalSpan(t0, m_times[frame + 1])));
 }
 
 } // namespace spine

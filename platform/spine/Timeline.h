@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace spine {
@@ -50,6 +52,17 @@ public:
     [[nodiscard]] std::size_t getFrameCount() const { return m_times.size(); }
     [[nodiscard]] const std::vector<float>& getTimes() const { return m_times; }
     [[nodiscard]] float getDuration() const { return m_times.empty() ? 0.f : m_times.back(); }
+
+    /// One over the time from a key at `t0` to the next at `t1`, 0 when they share a time: segments
+    /// take their fraction by a multiplication (no division on the way to a pose), the reciprocal
+    /// kept finite so that a vanishing span still gives a fraction of 0 at its start.
+    [[nodiscard]] static float reciprocalSpan(float t0, float t1) {
+        return t1 > t0 ? std::min(1.f / (t1 - t0), std::numeric_limits<float>::max()) : 0.f;
+    }
+    /// The fraction of a segment from `t0` passed at `time`, given its reciprocalSpan; at most 1.
+    [[nodiscard]] static float segmentFraction(float time, float t0, float reciprocal) {
+        return std::min((time - t0) * reciprocal, 1.f);
+    }
 
 protected:
     explicit Timeline(std::size_t frameCount) : m_times(frameCount, 0.f) {}

@@ -165,3 +165,30 @@ TEST(BoneTimelinePack, TimelinesOfOneBonePropertyKeepTheirOrder) {
     EXPECT_FLOAT_EQ(packed.getBones()[1].getRotation(), 170.f - 25.f * 0.5f); // the later rotation
     EXPECT_EQ(keyed, keyedAlone);
 }
+
+TEST(BoneTimelinePack, AVanishingSpanStartsAtItsFirstKey) {
+    // Segments take their fraction by one multiplication with the span's reciprocal; a span too
+    // short for a finite reciprocal (a denormal time) must still give its first key's value at its
+    // start, not a product of zero and infinity.
+    auto data = rig();
+    ASSERT_TRUE(data);
+    using Property = spine::BoneTimeline::Property;
+    std::vector<std::unique_ptr<spine::Timeline>> timelines;
+    for (const bool bezier : {false, true}) {
+        auto timeline = std::make_unique<spine::BoneTimeline>(Property::Translate, bezier ? 2 : 1, 3);
+        timeline->setFrame(0, 0.f, 5.f, -3.f);
+        timeline->setFrame(1, 1e-40f, 9.f, 7.f);
+        timeline->setFrame(2, 1.f, 0.f, 0.f);
+        if (bezier) timeline->getCurves().setBezier(0, 0.25f, 0.f, 0.75f, 1.f);
+        timelines.push_back(std::move(timeline));
+    }
+    const spine::Animation animation("short", std::move(timelines), 1.f);
+    spine::Skeleton packed(data), alone(data);
+    animation.apply(packed, 0.f, 1.f, spine::MixBase::Setup, false);
+    for (const auto& timeline : animation.getTimelines()) timeline->apply(alone, 0.f, 1.f, spine::MixBase::Setup, false);
+    expectSamePose(packed, alone, "at the start of a vanishing span");
+    for (const int bone : {1, 2}) {
+        EXPECT_EQ(packed.getBones()[static_cast<std::size_t>(bone)].getX(), data->bones[static_cast<std::size_t>(bone)].x + 5.f);
+        EXPECT_EQ(packed.getBones()[static_cast<std::size_t>(bone)].getY(), data->bones[static_cast<std::size_t>(bone)].y - 3.f);
+    }
+}
