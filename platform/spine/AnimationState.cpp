@@ -270,7 +270,7 @@ bool AnimationState::apply(Skeleton& skeleton) {
         if (!current || current->m_delay > 0.f) continue;
         float mix = current->m_mixingFrom ? applyMixingFrom(*current, skeleton) : 1.f;
         float animationTime = current->getAnimationTime();
-        applyTimelines(*current->m_animation, skeleton, animationTime, current->m_alpha * mix, false);
+        applyTimelines(*current, skeleton, animationTime, current->m_alpha * mix, false);
         queueEvents(current, animationTime);
         current->m_animationLast = animationTime;
         current->m_trackLast = current->m_trackTime;
@@ -281,12 +281,12 @@ bool AnimationState::apply(Skeleton& skeleton) {
     return applied;
 }
 
-void AnimationState::applyTimelines(const Animation& animation, Skeleton& skeleton, float time, float alpha,
-                                    bool mixingOut) {
+void AnimationState::applyTimelines(TrackEntry& entry, Skeleton& skeleton, float time, float alpha, bool mixingOut) {
+    const Animation& animation = *entry.m_animation;
     // A property nobody set earlier in this apply blends from the setup pose, so the first layer to
     // key it sets it outright and an entry mixing out returns it to the setup pose; later layers
     // blend over what the earlier ones left.
-    animation.getBoneTimelines().apply(skeleton, time, alpha, MixBase::Setup, m_layout, &m_keyed);
+    animation.getBoneTimelines().apply(skeleton, time, alpha, MixBase::Setup, m_layout, &m_keyed, &entry.m_keyHints);
     for (const Timeline* timeline : animation.getOtherTimelines()) {
         int id = timeline->getPropertyId(m_layout);
         if (id < 0 || id >= static_cast<int>(m_keyed.size())) continue;
@@ -302,7 +302,7 @@ float AnimationState::applyMixingFrom(TrackEntry& to, Skeleton& skeleton) {
     if (from.m_mixingFrom) applyMixingFrom(from, skeleton);
     float mix = to.m_mixDuration <= 0.f ? 1.f : std::min(1.f, to.m_mixTime / to.m_mixDuration);
     float animationTime = from.getAnimationTime();
-    applyTimelines(*from.m_animation, skeleton, animationTime, from.m_alpha * (1.f - mix), true);
+    applyTimelines(from, skeleton, animationTime, from.m_alpha * (1.f - mix), true);
     from.m_animationLast = animationTime;
     from.m_trackLast = from.m_trackTime;
     if (mix >= 1.f) from.m_mixedOut = true;

@@ -89,7 +89,7 @@ private:
     void setCurrent(std::size_t track, std::shared_ptr<TrackEntry> entry, bool interrupt);
     bool updateMixingFrom(TrackEntry& to, float delta);
     float applyMixingFrom(TrackEntry& to, Skeleton& skeleton);
-    void applyTimelines(const Animation& animation, Skeleton& skeleton, float time, float alpha, bool mixingOut);
+    void applyTimelines(TrackEntry& entry, Skeleton& skeleton, float time, float alpha, bool mixingOut);
     void queueEvents(const std::shared_ptr<TrackEntry>& entry, float animationTime);
     void queue(Kind kind, const std::shared_ptr<TrackEntry>& entry, const Event* event = nullptr);
     void queueEnd(const std::shared_ptr<TrackEntry>& entry);

@@ -3,6 +3,7 @@
 #include "Skeleton.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace spine {
 
@@ -27,8 +28,14 @@ BoneTimelinePack::BoneTimelinePack(const std::vector<std::unique_ptr<Timeline>>&
                                   static_cast<uint32_t>(count)});
             const std::vector<float>& times = bone->getTimes();
             const Curves& curves = bone->getCurves();
+            // A key found once is the answer again only while the keys are in order (as the readers
+            // give them); keys out of order would make it depend on the times asked before.
+            const bool sorted = std::is_sorted(times.begin(), times.end());
             for (std::size_t i = 0; i < count; ++i) {
                 Key key{times[i], 0.f, bone->getValue(i, 0), bone->getValue(i, 1), 0.f, 0.f, kStepped};
+                key.next = !sorted ? -std::numeric_limits<float>::infinity()
+                           : i + 1 < count ? times[i + 1]
+                                           : std::numeric_limits<float>::infinity();
                 if (i + 1 < count) {
                     key.reciprocal = Timeline::reciprocalSpan(times[i], times[i + 1]);
                     const float n1 = bone->getValue(i + 1, 0), n2 = bone->getValue(i + 1, 1);
@@ -62,7 +69,8 @@ const BoneTimelinePack::Key* BoneTimelinePack::searchKey(const Key* keys, std::s
 
 template <BoneTimeline::Property P>
 void BoneTimelinePack::applyAll(std::size_t begin, std::size_t end, Skeleton& skeleton, float time, float alpha,
-                                MixBase base, const PropertyLayout& layout, std::vector<uint8_t>* keyed) const {
+                                MixBase base, const PropertyLayout& layout, std::vector<uint8_t>* keyed,
+                                uint32_t* hints) const {
     // Locals, not members: the flags are bytes, which may alias anything, so the compiler would
     // read the members again after every flag written.
     Bone* const bones = skeleton.getBones().data();
@@ -91,7 +99,18 @@ void BoneTimelinePack::applyAll(std::size_t begin, std::size_t end, Skeleton& sk
             if (!fromSetup) continue;
             v1 = v2 = P == BoneTimeline::Property::Scale ? 1.f : 0.f;
         } else {
-            key = findKey(key, channel.count, time);
+            if (!hints) {
+                key = findKey(key, channel.count, time);
+            } else {
+                // The key found last time is most often still the one (time moves on by a frame).
+                uint32_t& hint = hints[c];
+                const Key* found = key + hint;
+                if (!(found->time <= time && time < found->next)) {
+                    found = findKey(key, channel.count, time);
+                    hint = static_cast<uint32_t>(found - key);
+                }
+                key = found;
+            }
             float percent = 0.f;
             if (key->curve != kStepped) { // the last key counts as stepped
                 const float fraction = Timeline::segmentFraction(time, key->time, key->reciprocal);
@@ -107,12 +126,17 @@ void BoneTimelinePack::applyAll(std::size_t begin, std::size_t end, Skeleton& sk
 }
 
 void BoneTimelinePack::apply(Skeleton& skeleton, float time, float alpha, MixBase base, const PropertyLayout& layout,
-                             std::vector<uint8_t>* keyed) const {
+                             std::vector<uint8_t>* keyed, std::vector<uint32_t>* keyHints) const {
     using Property = BoneTimeline::Property;
-    applyAll<Property::Rotate>(m_begin[0], m_begin[1], skeleton, time, alpha, base, layout, keyed);
-    applyAll<Property::Translate>(m_begin[1], m_begin[2], skeleton, time, alpha, base, layout, keyed);
-    applyAll<Property::Scale>(m_begin[2], m_begin[3], skeleton, time, alpha, base, layout, keyed);
-    applyAll<Property::Shear>(m_begin[3], m_begin[4], skeleton, time, alpha, base, layout, keyed);
+    uint32_t* hints = nullptr;
+    if (keyHints) {
+        if (keyHints->size() != m_channels.size()) keyHints->assign(m_channels.size(), 0);
+        hints = keyHints->data();
+    }
+    applyAll<Property::Rotate>(m_begin[0], m_begin[1], skeleton, time, alpha, base, layout, keyed, hints);
+    applyAll<Property::Translate>(m_begin[1], m_begin[2], skeleton, time, alpha, base, layout, keyed, hints);
+    applyAll<Property::Scale>(m_begin[2], m_begin[3], skeleton, time, alpha, base, layout, keyed, hints);
+    applyAll<Property::Shear>(m_begin[3], m_begin[4], skeleton, time, alpha, base, layout, keyed, hints);
 }
 
 } // namespace spine

@@ -26,9 +26,11 @@ public:
     /// Poses the skeleton's bones at animation time `time`, as each BoneTimeline's apply does. With
     /// `keyed` (one flag per property id of `layout`), a property already flagged blends from its
     /// current value and one not yet flagged from the setup pose, and gets flagged; a property with
-    /// no flag in it is skipped. Without it, every property blends from `base`.
+    /// no flag in it is skipped. Without it, every property blends from `base`. `keyHints`, kept by
+    /// the caller from one apply to the next (sized here), remembers each timeline's key, so that
+    /// finding it again as time moves on costs two comparisons; the pose does not depend on it.
     void apply(Skeleton& skeleton, float time, float alpha, MixBase base, const PropertyLayout& layout,
-               std::vector<uint8_t>* keyed) const;
+               std::vector<uint8_t>* keyed, std::vector<uint32_t>* keyHints = nullptr) const;
 
     [[nodiscard]] std::size_t size() const { return m_channels.size(); }
 
@@ -40,7 +42,7 @@ private:
         float v1, v2;     ///< values at this key
         float d1, d2;     ///< change to the next key (rotation the short way round); 0 for the last
         int32_t curve;    ///< kLinear, kStepped (and the last key), or an index into m_beziers
-        float unused = 0.f;
+        float next = 0.f; ///< the next key's time (infinity for the last; -infinity for keys out of order)
     }; // 32 bytes: two keys to a cache line
     struct Channel {
         uint32_t bone;
@@ -50,7 +52,7 @@ private:
 
     template <BoneTimeline::Property P>
     void applyAll(std::size_t begin, std::size_t end, Skeleton& skeleton, float time, float alpha, MixBase base,
-                  const PropertyLayout& layout, std::vector<uint8_t>* keyed) const;
+                  const PropertyLayout& layout, std::vector<uint8_t>* keyed, uint32_t* hints) const;
     /// The key at or before `time` (which is not before the first) among `count` keys: short
     /// timelines (most) are walked, long ones searched.
     [[nodiscard]] static const Key* findKey(const Key* keys, std::size_t count, float time) {

@@ -2,9 +2,11 @@
 
 #include "Event.h"
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace spine {
 
@@ -90,6 +92,7 @@ private:
     bool m_ended = false;
     std::shared_ptr<TrackEntry> m_next;
     std::shared_ptr<TrackEntry> m_mixingFrom;
+    std::vector<uint32_t> m_keyHints;  ///< the key of each packed bone timeline found at the last apply
 
     Callback m_onStart, m_onInterrupt, m_onEnd, m_onComplete, m_onDispose;
     EventCallback m_onEvent;

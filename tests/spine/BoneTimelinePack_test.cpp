@@ -192,3 +192,50 @@ TEST(BoneTimelinePack, AVanishingSpanStartsAtItsFirstKey) {
         EXPECT_EQ(packed.getBones()[static_cast<std::size_t>(bone)].getY(), data->bones[static_cast<std::size_t>(bone)].y - 3.f);
     }
 }
+
+TEST(BoneTimelinePack, KeyHintsLeaveThePoseAFunctionOfTimeAlone) {
+    // With the key of each timeline remembered from the applies before, a pose played forwards by
+    // frames, backwards, or by jumps must equal the pose found afresh: over a long timeline
+    // (searched), short ones (walked), keys at one time, and keys out of order.
+    auto data = rig();
+    ASSERT_TRUE(data);
+    using Property = spine::BoneTimeline::Property;
+    std::vector<std::unique_ptr<spine::Timeline>> timelines;
+    auto longRotation = std::make_unique<spine::BoneTimeline>(Property::Rotate, 1, 12);
+    for (int i = 0; i < 12; ++i) {
+        longRotation->setFrame(static_cast<std::size_t>(i), 0.1f * static_cast<float>(i), i % 2 ? 40.f : -30.f);
+        if (i % 3 == 0) longRotation->getCurves().setBezier(static_cast<std::size_t>(i), 0.3f, 0.f, 0.6f, 1.f);
+    }
+    timelines.push_back(std::move(longRotation));
+    auto together = std::make_unique<spine::BoneTimeline>(Property::Translate, 2, 4);
+    together->setFrame(0, 0.2f, 1.f, 2.f);
+    together->setFrame(1, 0.5f, 3.f, -1.f);
+    together->setFrame(2, 0.5f, -6.f, 4.f);
+    together->setFrame(3, 0.9f, 0.f, 8.f);
+    timelines.push_back(std::move(together));
+    auto unordered = std::make_unique<spine::BoneTimeline>(Property::Scale, 2, 4);
+    unordered->setFrame(0, 0.f, 1.f, 1.f);
+    unordered->setFrame(1, 0.6f, 2.f, 0.5f);
+    unordered->setFrame(2, 0.3f, 0.5f, 3.f);
+    unordered->setFrame(3, 1.f, 1.5f, 1.f);
+    timelines.push_back(std::move(unordered));
+    const spine::Animation animation("hinted", std::move(timelines), 1.2f);
+    const spine::PropertyLayout layout = spine::PropertyLayout::of(*data);
+
+    std::vector<float> times;
+    for (int frame = 0; frame <= 72; ++frame) times.push_back(static_cast<float>(frame) / 60.f);
+    for (int frame = 72; frame >= 0; frame -= 3) times.push_back(static_cast<float>(frame) / 60.f);
+    for (const float jump : {0.8f, 0.4f, 0.5f, 0.5f, 1.15f, 0.05f, -0.1f, 0.95f, 0.25f, 0.75f, 0.45f})
+        times.push_back(jump);
+    std::vector<uint32_t> hints;
+    spine::Skeleton hinted(data), fresh(data);
+    for (const float time : times) {
+        disturb(hinted);
+        disturb(fresh);
+        std::vector<uint8_t> keyed(static_cast<std::size_t>(layout.size()), 0), keyedFresh = keyed;
+        animation.getBoneTimelines().apply(hinted, time, 0.7f, spine::MixBase::Setup, layout, &keyed, &hints);
+        animation.getBoneTimelines().apply(fresh, time, 0.7f, spine::MixBase::Setup, layout, &keyedFresh);
+        expectSamePose(hinted, fresh, "time " + std::to_string(time));
+    }
+    EXPECT_EQ(hints.size(), animation.getBoneTimelines().size());
+}
