@@ -321,20 +321,6 @@ void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
         if (bone.m_localDirty) bone.updateLocalMatrix();
 }
 
-inline void Bone::composeWorld(float x, float y, float la, float lb, float lc, float ld) {
-    if (m_parent && m_data->transformMode == TransformMode::Normal) {
-        const Bone& p = *m_parent;
-        m_world.x = p.m_world.a * x + p.m_world.b * y + p.m_world.x;
-        m_world.y = p.m_world.c * x + p.m_world.d * y + p.m_world.y;
-        m_world.a = p.m_world.a * la + p.m_world.b * lc;
-        m_world.b = p.m_world.a * lb + p.m_world.b * ld;
-        m_world.c = p.m_world.c * la + p.m_world.d * lc;
-        m_world.d = p.m_world.c * lb + p.m_world.d * ld;
-        return;
-    }
-    composeWorldInherited(x, y, la, lb, lc, ld);
-}
-
 void Bone::updateWorldTransform() {
     if (m_localDirty) updateLocalMatrix();
     m_applied = Applied::Pose;
@@ -358,21 +344,6 @@ void Bone::updateWorldTransformWith(float x, float y, float rotation, float scal
     float cy = cx, sy = sx;
     if (shearY != shearX) cosSinDegrees(rotation + shearY, cy, sy);
     composeWorld(x, y, cx * scaleX, -sy * scaleY, sx * scaleX, cy * scaleY);
-}
-
-void Bone::updateWorldTransformToward(float x, float y, float from, float scaleX, float scaleY, float shear, float cosine,
-                                      float sine, float towardX, float towardY) {
-    m_ax = x;
-    m_ay = y;
-    m_arotation = from;
-    m_ascaleX = scaleX;
-    m_ascaleY = scaleY;
-    m_ashearX = shear;
-    m_ashearY = towardY;
-    m_towardX = towardX;
-    m_applied = Applied::Toward;
-    m_appliedValid = true;
-    composeWorld(x, y, cosine * scaleX, -sine * scaleY, sine * scaleX, cosine * scaleY);
 }
 
 float Bone::turnedRotation() const {

@@ -59,7 +59,19 @@ public:
     /// becomes `from` turned the short way to that direction, less the shear, and is worked out only
     /// when read (an arc tangent most frames never need).
     void updateWorldTransformToward(float x, float y, float from, float scaleX, float scaleY, float shear, float cosine,
-                                    float sine, float towardX, float towardY);
+                                    float sine, float towardX, float towardY) {
+        m_ax = x;
+        m_ay = y;
+        m_arotation = from;
+        m_ascaleX = scaleX;
+        m_ascaleY = scaleY;
+        m_ashearX = shear;
+        m_ashearY = towardY;
+        m_towardX = towardX;
+        m_applied = Applied::Toward;
+        m_appliedValid = true;
+        composeWorld(x, y, cosine * scaleX, -sine * scaleY, sine * scaleX, cosine * scaleY);
+    }
 
     // The local values the world transform stands for: the pose after constraints.
     [[nodiscard]] float getAppliedX() const { return m_applied == Applied::Pose ? m_pose.x : m_ax; }
@@ -156,7 +168,19 @@ private:
 #endif
     friend struct LocalMatrices;
     /// World matrix and position from the applied position and a local matrix.
-    inline void composeWorld(float x, float y, float la, float lb, float lc, float ld);
+    void composeWorld(float x, float y, float la, float lb, float lc, float ld) {
+        if (m_parent && m_data->transformMode == TransformMode::Normal) {
+            const World& p = m_parent->m_world;
+            m_world.x = p.a * x + p.b * y + p.x;
+            m_world.y = p.c * x + p.d * y + p.y;
+            m_world.a = p.a * la + p.b * lc;
+            m_world.b = p.a * lb + p.b * ld;
+            m_world.c = p.c * la + p.d * lc;
+            m_world.d = p.c * lb + p.d * ld;
+            return;
+        }
+        composeWorldInherited(x, y, la, lb, lc, ld);
+    }
     /// The same for the root and the bones that do not inherit their parent's transform normally.
     void composeWorldInherited(float x, float y, float la, float lb, float lc, float ld);
     /// World matrix for the inheritance modes that drop the parent's rotation, scale or reflection.

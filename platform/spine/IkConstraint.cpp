@@ -98,12 +98,69 @@ void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress
                                   sy, bone.getAppliedShearX(), bone.getAppliedShearY());
 }
 
+namespace {
+
+/// The two-bone solve in the case most rigs are in: fully mixed, no softness, both bones
+/// inheriting normally, the parent under another bone and uniformly scaled, the child on the
+/// parent's x axis, unsheared, nothing reflected and nothing of no length. The parent's reach is
+/// then its child's distance times its scale, so neither bone's world before the solve is read, and
+/// the bones are posed from the directions the solve gives, their angles kept for when they are
+/// read. False, with nothing changed, when the bones are not so.
+bool applyPlain(Bone& parent, Bone& child, float targetX, float targetY, int bendDirection, bool stretch) {
+    const Bone* grandparent = parent.getParent();
+    if (!grandparent || !parent.isAppliedValid() || !child.isAppliedValid() ||
+        parent.getData().transformMode != TransformMode::Normal || child.getData().transformMode != TransformMode::Normal)
+        return false;
+    const float psx = parent.getAppliedScaleX(), psy = parent.getAppliedScaleY();
+    const float cx = child.getAppliedX(), csx = child.getAppliedScaleX(), shear = child.getAppliedShearX();
+    if (!(psx > 0.f && psy > 0.f && std::fabs(psx - psy) <= 0.0001f && csx > 0.f && cx > 0.f) || child.getAppliedY() != 0.f ||
+        shear != child.getAppliedShearY())
+        return false;
+    const float l1 = cx * psx, l2 = child.getData().length * csx * psx;
+    if (l1 < 0.0001f) return false;
+    const float ga = grandparent->getA(), gb = grandparent->getB(), gc = grandparent->getC(), gd = grandparent->getD();
+    const float det = ga * gd - gb * gc;
+    if (det == 0.f) return false;
+    // The target in the parent's frame, from its origin.
+    const float id = 1.f / det, x = targetX - grandparent->getWorldX(), y = targetY - grandparent->getWorldY();
+    const float px = parent.getAppliedX(), py = parent.getAppliedY();
+    const float tx = (x * gd - y * gb) * id - px, ty = (y * ga - x * gc) * id - py, dd = tx * tx + ty * ty;
+    // As in the general solve: the child's angle has a cosine of n / m, m = 2·l1·l2.
+    const float l1Squared = l1 * l1;
+    float n = dd - l1Squared - l2 * l2;
+    const float mm = 4.f * l1Squared * l2 * l2;
+    if (!(mm > 0.f)) return false;
+    const float m = std::sqrt(mm);
+    float sineSquared = mm - n * n, sx = psx;
+    if (!(sineSquared > 0.f)) {
+        if (n > m) {
+            n = m;
+            if (stretch) sx *= (std::sqrt(dd) / (l1 + l2) - 1.f) + 1.f;
+        } else if (n < -m) {
+            n = -m;
+        }
+        sineSquared = 0.f;
+    }
+    const float sine = std::sqrt(sineSquared) * static_cast<float>(bendDirection), a = 2.f * l1Squared + n;
+    const float toX = tx * a + ty * sine, toY = ty * a - tx * sine, reach = std::sqrt(toX * toX + toY * toY);
+    if (!(reach > 0.f)) return false;
+    const float inverseReach = 1.f / reach, inverseM = 1.f / m;
+    parent.updateWorldTransformToward(px, py, parent.getAppliedRotation(), sx, psy, 0.f, toX * inverseReach,
+                                      toY * inverseReach, toX, toY);
+    child.updateWorldTransformToward(cx, 0.f, child.getAppliedRotation(), csx, child.getAppliedScaleY(), shear, n * inverseM,
+                                     sine * inverseM, n, sine);
+    return true;
+}
+
+} // namespace
+
 void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY, int bendDirection, bool stretch,
                          float softness, float alpha) {
     if (alpha == 0.f) {
         child.updateWorldTransform();
         return;
     }
+    if (alpha == 1.f && softness == 0.f && applyPlain(parent, child, targetX, targetY, bendDirection, stretch)) return;
     if (!parent.isAppliedValid()) parent.updateAppliedTransform();
     if (!child.isAppliedValid()) child.updateAppliedTransform();
     const float px = parent.getAppliedX(), py = parent.getAppliedY();
