@@ -84,52 +84,33 @@ void Skeleton::updateWorldTransform() {
     for (int bone : m_updateCacheReset) m_bones[static_cast<std::size_t>(bone)].resetAppliedToPose();
     // Local matrices first, in one pass of independent bones (constraints never change a pose).
     Bone::updateLocalMatrices(m_bones);
-    // (Local copies: the compiler cannot tell that the bones' stores leave these alone.)
-    const UpdateStep* const cache = m_updateCache.data();
+    // (A local copy: the compiler cannot tell that the bones' stores leave the vector alone.)
     Bone* const bones = m_bones.data();
-    const std::size_t steps = m_updateCache.size();
-    for (std::size_t s = 0; s < steps;) {
-        const UpdateStep& step = cache[s];
-        if (step.kind == UpdateStep::Kind::NormalBone) {
-            // A run of normally inheriting bones, with no call inside: the world of the bone updated
-            // last stays in registers for its child, when that comes next (chains do).
-            const Bone* last = nullptr;
+    for (const UpdateRun& run : m_updateRuns) {
+        const auto i = static_cast<std::size_t>(run.index);
+        if (run.kind == UpdateStep::Kind::NormalBone) {
+            // A chain with no call inside: the world of each bone stays in registers for its child.
+            Bone* bone = bones + i;
+            Bone* const end = bone + run.count;
 #ifdef SPINE_HAS_FLOAT4
-            Float4 matrix = {1.f, 0.f, 0.f, 1.f}, position = {};
-            do {
-                Bone& bone = bones[cache[s].index];
-                if (bone.m_parent != last) bone.m_parent->getWorld(matrix, position);
-                bone.updateWorldTransformNormal(matrix, position);
-                last = &bone;
-            } while (++s < steps && cache[s].kind == UpdateStep::Kind::NormalBone);
+            Float4 matrix, position;
+            bone->m_parent->getWorld(matrix, position);
+            for (; bone != end; ++bone) bone->updateWorldTransformNormal(matrix, position);
 #else
-            float a = 1.f, b = 0.f, c = 0.f, d = 1.f, x = 0.f, y = 0.f;
-            do {
-                Bone& bone = bones[cache[s].index];
-                if (bone.m_parent != last) {
-                    const Bone& parent = *bone.m_parent;
-                    a = parent.m_world.a;
-                    b = parent.m_world.b;
-                    c = parent.m_world.c;
-                    d = parent.m_world.d;
-                    x = parent.m_world.x;
-                    y = parent.m_world.y;
-                }
-                bone.updateWorldTransformNormal(a, b, c, d, x, y);
-                last = &bone;
-            } while (++s < steps && cache[s].kind == UpdateStep::Kind::NormalBone);
+            const Bone& parent = *bone->m_parent;
+            float a = parent.m_world.a, b = parent.m_world.b, c = parent.m_world.c, d = parent.m_world.d;
+            float x = parent.m_world.x, y = parent.m_world.y;
+            for (; bone != end; ++bone) bone->updateWorldTransformNormal(a, b, c, d, x, y);
 #endif
             continue;
         }
-        const auto i = static_cast<std::size_t>(step.index);
-        switch (step.kind) {
+        switch (run.kind) {
         case UpdateStep::Kind::NormalBone: break;
-        case UpdateStep::Kind::Bone: m_bones[i].updateWorldTransform(); break;
+        case UpdateStep::Kind::Bone: bones[i].updateWorldTransform(); break;
         case UpdateStep::Kind::Ik: m_ikConstraints[i].apply(); break;
         case UpdateStep::Kind::Transform: m_transformConstraints[i].apply(); break;
         case UpdateStep::Kind::Path: m_pathConstraints[i].apply(); break;
         }
-        ++s;
     }
 }
 
@@ -180,6 +161,20 @@ void Skeleton::updateCache() {
     for (std::size_t i = 0; i < m_pathConstraints.size(); ++i)
         if (!placed[ik + transform + i]) sortPath(static_cast<int>(i));
     for (std::size_t i = 0; i < m_bones.size(); ++i) sortBone(static_cast<int>(i));
+
+    m_updateRuns.clear();
+    for (const UpdateStep& step : m_updateCache) {
+        if (step.kind == UpdateStep::Kind::NormalBone && !m_updateRuns.empty()) {
+            UpdateRun& last = m_updateRuns.back();
+            const int next = last.index + last.count;
+            if (last.kind == UpdateStep::Kind::NormalBone && step.index == next &&
+                m_bones[static_cast<std::size_t>(next)].getParent() == &m_bones[static_cast<std::size_t>(next - 1)]) {
+                ++last.count;
+                continue;
+            }
+        }
+        m_updateRuns.push_back({step.kind, step.index, 1});
+    }
 }
 
 void Skeleton::sortBone(int index) {

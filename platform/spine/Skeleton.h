@@ -103,6 +103,13 @@ private:
         enum class Kind : uint8_t { Bone, NormalBone, Ik, Transform, Path } kind;
         int index;
     };
+    /// The update order as the world pass runs it: steps, except that normally inheriting bones that
+    /// follow one another in the order and in the bone array, each the child of the one before
+    /// (a chain as most rigs list it), are one run of `count` from `index`.
+    struct UpdateRun {
+        UpdateStep::Kind kind;
+        int index, count;
+    };
     void sortBone(int bone);
     void sortReset(int bone);
     void sortIk(int index);
@@ -121,6 +128,7 @@ private:
     std::vector<PathConstraint> m_pathConstraints;
     std::vector<std::vector<int>> m_children;    ///< per bone, its children's indices
     std::vector<UpdateStep> m_updateCache;       ///< every active bone and constraint, in update order
+    std::vector<UpdateRun> m_updateRuns;         ///< the same with chains of bones as runs
     std::vector<int> m_updateCacheReset;         ///< bones whose applied values a local constraint reads
     std::vector<bool> m_sorted;                  ///< scratch of updateCache
     float m_x = 0.f, m_y = 0.f, m_scaleX = 1.f, m_scaleY = 1.f;
