@@ -180,10 +180,20 @@ template <int N, class F>
     [&]<int... I>(std::integer_sequence<int, I...>) { (f(I), ...); }(std::make_integer_sequence<int, N>{});
 }
 
-/// Local matrices in batches: a kernel computes them for as many bones as its vectors have lanes,
-/// the i-th given by at(i); `all` feeds the kernels every bone whose local matrix is stale, runs of
-/// neighbours as they lie and the others gathered.
-struct LocalMatrices {
+/// Work on many bones at once. Local matrices: a kernel computes them for as many bones as its
+/// vectors have lanes, the i-th given by at(i); `all` feeds the kernels every bone whose local
+/// matrix is stale, runs of neighbours as they lie and the others gathered. Chains: the worlds of
+/// bones that follow their parents in the array, one vector of the matrix and one of the position
+/// handed on (the same code compiled for AVX2 as well: its three-operand forms need fewer copies).
+struct BoneBatches {
+    static void chain(Bone* bone, Bone* end) {
+        Float4 matrix, position;
+        bone->m_parent->getWorld(matrix, position);
+        for (; bone != end; ++bone) bone->updateWorldTransformNormal(matrix, position);
+    }
+#ifdef SPINE_HAS_AVX2
+    [[gnu::target("avx2"), gnu::flatten]] static void chainAvx2(Bone* bone, Bone* end) { chain(bone, end); }
+#endif
     template <class At>
     [[gnu::always_inline]] static inline void four(At at);
     static void fourInARow(Bone* first) { four([first](int i) __attribute__((always_inline)) -> Bone& { return first[i]; }); }
@@ -199,7 +209,7 @@ struct LocalMatrices {
 };
 
 template <class At>
-inline void LocalMatrices::four(At at) {
+inline void BoneBatches::four(At at) {
     Bone &b0 = at(0), &b1 = at(1), &b2 = at(2), &b3 = at(3);
     // Rotation, scales and shear x of each bone in a row (named after the columns they become), then
     // one vector per value.
@@ -223,7 +233,7 @@ inline void LocalMatrices::four(At at) {
 
 #ifdef SPINE_HAS_AVX2
 template <class At>
-inline void LocalMatrices::eight(At at) {
+inline void BoneBatches::eight(At at) {
     // Two rows of four floats per bone, (x, y, rotation, scale x) and (scale x, scale y, shear x,
     // shear y), bone i + 4's in the upper half of bone i's register; transposed within the halves
     // they give one vector of eight per value, in bone order.
@@ -254,7 +264,7 @@ inline void LocalMatrices::eight(At at) {
 #endif
 
 template <int N>
-void LocalMatrices::all(std::vector<Bone>& bones, void (*inARow)(Bone*), void (*gathered)(Bone* const*)) {
+void BoneBatches::all(std::vector<Bone>& bones, void (*inARow)(Bone*), void (*gathered)(Bone* const*)) {
     // The last few are padded with the last one, which computes the same matrix again.
     Bone* batch[N];
     int count = 0;
@@ -297,23 +307,42 @@ void LocalMatrices::all(std::vector<Bone>& bones, void (*inARow)(Bone*), void (*
 
 namespace {
 
-std::atomic<int> g_localMatrixLanes{8};
+std::atomic<int> g_vectorLanes{8};
 
 } // namespace
 
-void Bone::limitLocalMatrixLanes(int lanes) { g_localMatrixLanes.store(lanes, std::memory_order_relaxed); }
+void Bone::limitVectorLanes(int lanes) { g_vectorLanes.store(lanes, std::memory_order_relaxed); }
 
-void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
-    [[maybe_unused]] const int lanes = g_localMatrixLanes.load(std::memory_order_relaxed);
+void Bone::updateChain(Bone* first, int count) {
+    [[maybe_unused]] const int lanes = g_vectorLanes.load(std::memory_order_relaxed);
 #ifdef SPINE_HAS_AVX2
     if (lanes >= 8 && hasAvx2()) {
-        LocalMatrices::all<8>(bones, LocalMatrices::eightInARow, LocalMatrices::eightGathered);
+        BoneBatches::chainAvx2(first, first + count);
         return;
     }
 #endif
 #ifdef SPINE_HAS_FLOAT4
     if (lanes >= 4) {
-        LocalMatrices::all<4>(bones, LocalMatrices::fourInARow, LocalMatrices::fourGathered);
+        BoneBatches::chain(first, first + count);
+        return;
+    }
+#endif
+    const World& parent = first->m_parent->m_world;
+    float a = parent.a, b = parent.b, c = parent.c, d = parent.d, x = parent.x, y = parent.y;
+    for (Bone* const end = first + count; first != end; ++first) first->updateWorldTransformNormal(a, b, c, d, x, y);
+}
+
+void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
+    [[maybe_unused]] const int lanes = g_vectorLanes.load(std::memory_order_relaxed);
+#ifdef SPINE_HAS_AVX2
+    if (lanes >= 8 && hasAvx2()) {
+        BoneBatches::all<8>(bones, BoneBatches::eightInARow, BoneBatches::eightGathered);
+        return;
+    }
+#endif
+#ifdef SPINE_HAS_FLOAT4
+    if (lanes >= 4) {
+        BoneBatches::all<4>(bones, BoneBatches::fourInARow, BoneBatches::fourGathered);
         return;
     }
 #endif

@@ -11,7 +11,7 @@
 namespace spine {
 
 class Skeleton;
-struct LocalMatrices;
+struct BoneBatches;
 
 /// A bone of a skeleton instance: its local pose (setup values, animated or set by hand) and its
 /// world transform in skeleton space, x' = a·x + b·y + worldX, y' = c·x + d·y + worldY.
@@ -111,10 +111,10 @@ public:
     [[nodiscard]] engine::Vec2 localToWorld(engine::Vec2 local) const;
     [[nodiscard]] engine::Vec2 worldToLocal(engine::Vec2 world) const;
 
-    /// The widest vectors the world pass may build local matrices in, in lanes: 8, 4 or 1 (as far
-    /// as the build and the processor have them; 8 unless changed). Every width gives the same
-    /// bits, which is what tests compare.
-    static void limitLocalMatrixLanes(int lanes);
+    /// The widest vectors the world pass may use, in lanes: 8 (AVX2 encodings), 4 (SSE2 or NEON) or
+    /// 1, as far as the build and the processor have them; 8 unless changed. Every width gives the
+    /// same bits, which is what tests compare.
+    static void limitVectorLanes(int lanes);
 
 private:
     friend class Skeleton;
@@ -127,11 +127,13 @@ private:
     /// Rebuilds the local matrix of every bone whose pose turned, scaled or sheared since its last,
     /// four bones at a time where the compiler has vector types, eight where the processor has AVX2.
     static void updateLocalMatrices(std::vector<Bone>& bones);
+    /// updateWorldTransformNormal for `count` bones from `first` on in the bone array, each the
+    /// child of the one before, the first's parent current: the skeleton's world pass refreshes the
+    /// local matrices first, then runs most bones this way.
+    static void updateChain(Bone* first, int count);
     /// updateWorldTransform for a bone that has a parent and inherits from it normally, with its
     /// local matrix current, given the parent's world matrix and position (a, b, c, d, x, y), which
-    /// become this bone's. The skeleton's world pass refreshes the local matrices first, then runs
-    /// this inline for most bones, handing a parent's world to the child that follows it in
-    /// registers rather than through memory just written.
+    /// become this bone's, handed to its child in registers rather than through memory just written.
     void updateWorldTransformNormal(float& a, float& b, float& c, float& d, float& x, float& y) {
         m_applied = Applied::Pose;
         m_appliedValid = true;
@@ -166,7 +168,7 @@ private:
         position = Float4{m_world.x, m_world.y, 0.f, 0.f};
     }
 #endif
-    friend struct LocalMatrices;
+    friend struct BoneBatches;
     /// World matrix and position from the applied position and a local matrix.
     void composeWorld(float x, float y, float la, float lb, float lc, float ld) {
         if (m_parent && m_data->transformMode == TransformMode::Normal) {

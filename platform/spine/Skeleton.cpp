@@ -89,19 +89,7 @@ void Skeleton::updateWorldTransform() {
     for (const UpdateRun& run : m_updateRuns) {
         const auto i = static_cast<std::size_t>(run.index);
         if (run.kind == UpdateStep::Kind::NormalBone) {
-            // A chain with no call inside: the world of each bone stays in registers for its child.
-            Bone* bone = bones + i;
-            Bone* const end = bone + run.count;
-#ifdef SPINE_HAS_FLOAT4
-            Float4 matrix, position;
-            bone->m_parent->getWorld(matrix, position);
-            for (; bone != end; ++bone) bone->updateWorldTransformNormal(matrix, position);
-#else
-            const Bone& parent = *bone->m_parent;
-            float a = parent.m_world.a, b = parent.m_world.b, c = parent.m_world.c, d = parent.m_world.d;
-            float x = parent.m_world.x, y = parent.m_world.y;
-            for (; bone != end; ++bone) bone->updateWorldTransformNormal(a, b, c, d, x, y);
-#endif
+            Bone::updateChain(bones + i, run.count);
             continue;
         }
         switch (run.kind) {

@@ -422,7 +422,7 @@ TEST(Skeleton, WorldPassGivesTheSameBitsAsUpdatingBoneByBone) {
     auto data = spine::SkeletonJson(nullptr).readSkeletonData(json, "chains.json");
     for (int lanes : {8, 4, 1}) {
         SCOPED_TRACE("local matrices in vectors of " + std::to_string(lanes));
-        spine::Bone::limitLocalMatrixLanes(lanes);
+        spine::Bone::limitVectorLanes(lanes);
         spine::Skeleton skeleton(data);
         std::vector<spine::Bone>& bones = skeleton.getBones();
         ASSERT_EQ(bones.size(), 11u);
@@ -457,5 +457,5 @@ TEST(Skeleton, WorldPassGivesTheSameBitsAsUpdatingBoneByBone) {
             EXPECT_EQ(bone.getWorldY(), y) << name;
         }
     }
-    spine::Bone::limitLocalMatrixLanes(8);
+    spine::Bone::limitVectorLanes(8);
 }
