@@ -106,7 +106,7 @@ namespace {
 /// then its child's distance times its scale, so neither bone's world before the solve is read, and
 /// the bones are posed from the directions the solve gives, their angles kept for when they are
 /// read. False, with nothing changed, when the bones are not so.
-bool applyPlain(Bone& parent, Bone& child, float targetX, float targetY, int bendDirection, bool stretch) {
+[[gnu::noinline]] bool applyPlain(Bone& parent, Bone& child, float targetX, float targetY, int bendDirection, bool stretch) {
     const Bone* grandparent = parent.getParent();
     if (!grandparent || !parent.isAppliedValid() || !child.isAppliedValid() ||
         parent.getData().transformMode != TransformMode::Normal || child.getData().transformMode != TransformMode::Normal)
