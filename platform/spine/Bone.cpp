@@ -359,15 +359,7 @@ void Bone::updateWorldTransform() {
 
 void Bone::updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
                                     float shearY) {
-    m_ax = x;
-    m_ay = y;
-    m_arotation = rotation;
-    m_ascaleX = scaleX;
-    m_ascaleY = scaleY;
-    m_ashearX = shearX;
-    m_ashearY = shearY;
-    m_applied = Applied::Stored;
-    m_appliedValid = true;
+    setApplied(Applied::Stored, x, y, rotation, scaleX, scaleY, shearX, shearY);
     float cx, sx;
     cosSinDegrees(rotation + shearX, cx, sx);
     float cy = cx, sy = sx;

@@ -60,16 +60,8 @@ public:
     /// when read (an arc tangent most frames never need).
     void updateWorldTransformToward(float x, float y, float from, float scaleX, float scaleY, float shear, float cosine,
                                     float sine, float towardX, float towardY) {
-        m_ax = x;
-        m_ay = y;
-        m_arotation = from;
-        m_ascaleX = scaleX;
-        m_ascaleY = scaleY;
-        m_ashearX = shear;
-        m_ashearY = towardY;
+        setApplied(Applied::Toward, x, y, from, scaleX, scaleY, shear, towardY);
         m_towardX = towardX;
-        m_applied = Applied::Toward;
-        m_appliedValid = true;
         composeWorld(x, y, cosine * scaleX, -sine * scaleY, sine * scaleX, cosine * scaleY);
     }
 
@@ -123,6 +115,17 @@ private:
     /// of the y shear, which then equals the x shear, m_towardY).
     enum class Applied : uint8_t { Pose, Stored, Toward };
     [[nodiscard]] float turnedRotation() const;
+    void setApplied(Applied state, float x, float y, float rotation, float scaleX, float scaleY, float shearX, float shearY) {
+        m_ax = x;
+        m_ay = y;
+        m_arotation = rotation;
+        m_ascaleX = scaleX;
+        m_ascaleY = scaleY;
+        m_ashearX = shearX;
+        m_ashearY = shearY;
+        m_applied = state;
+        m_appliedValid = true;
+    }
     void updateLocalMatrix();
     /// Rebuilds the local matrix of every bone whose pose turned, scaled or sheared since its last,
     /// four bones at a time where the compiler has vector types, eight where the processor has AVX2.
