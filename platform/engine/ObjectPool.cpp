@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <type_traits>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_POOL_UNDER_ASAN 1
@@ -58,15 +59,21 @@ struct Pool {
     Chunk* spare = nullptr;                // empty chunks, through `next`
     std::size_t spareCount = 0;
     std::size_t chunkCount = 0;
-#ifndef NDEBUG
-    std::thread::id owner = std::this_thread::get_id();
-#endif
 };
 
-Pool& pool() {
-    static Pool* value = new Pool; // never destroyed: objects may be released after static destruction
-    return *value;
+// NOTE: constant-initialised and trivially destroyed, so it is there before any static object is
+// made and after every one is gone (objects may be released at exit), and reaching it costs no guard.
+constinit Pool g_pool;
+static_assert(std::is_trivially_destructible_v<Pool>);
+
+Pool& pool() { return g_pool; }
+
+#ifndef NDEBUG
+bool onOwnerThread() {
+    static const std::thread::id owner = std::this_thread::get_id();
+    return owner == std::this_thread::get_id();
 }
+#endif
 
 void unlink(SizeClass& sizeClass, Chunk& chunk) {
     (chunk.previous ? chunk.previous->next : sizeClass.withRoom) = chunk.next;
@@ -106,9 +113,9 @@ void dropChunk(Pool& p, Chunk& chunk) {
 } // namespace
 
 void* ObjectPool::allocate(std::size_t bytes) {
-    if (!kPooling || bytes > kLargestPooled || bytes == 0) return ::operator new(bytes);
+    if (!kPooling || bytes - 1 >= kLargestPooled) return ::operator new(bytes); // 0 bytes wraps round
     Pool& p = pool();
-    assert(p.owner == std::this_thread::get_id() && "pooled objects belong to the main thread");
+    assert(onOwnerThread() && "pooled objects belong to the main thread");
     const std::size_t index = (bytes - 1) / kGranule;
     SizeClass& sizeClass = p.classes[index];
     Chunk* chunk = sizeClass.current;
@@ -133,12 +140,12 @@ void* ObjectPool::allocate(std::size_t bytes) {
 
 void ObjectPool::deallocate(void* block, std::size_t bytes) noexcept {
     if (!block) return;
-    if (!kPooling || bytes > kLargestPooled || bytes == 0) {
+    if (!kPooling || bytes - 1 >= kLargestPooled) {
         ::operator delete(block);
         return;
     }
     Pool& p = pool();
-    assert(p.owner == std::this_thread::get_id() && "pooled objects belong to the main thread");
+    assert(onOwnerThread() && "pooled objects belong to the main thread");
     auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
     assert(chunk->blockBytes == ((bytes - 1) / kGranule + 1) * kGranule);
     auto* freed = static_cast<FreeBlock*>(block);
@@ -146,7 +153,14 @@ void ObjectPool::deallocate(void* block, std::size_t bytes) noexcept {
     chunk->free = freed;
     --chunk->live;
     SizeClass& sizeClass = p.classes[(bytes - 1) / kGranule];
-    if (chunk == sizeClass.current) return;
+    if (chunk == sizeClass.current) {
+        // Emptied, it is cut afresh from its start: the next objects lie in order again.
+        if (chunk->live == 0) {
+            chunk->free = nullptr;
+            chunk->bump = reinterpret_cast<char*>(chunk) + sizeof(Chunk);
+        }
+        return;
+    }
     if (chunk->live == 0) {
         if (chunk->listed) unlink(sizeClass, *chunk);
         dropChunk(p, *chunk);

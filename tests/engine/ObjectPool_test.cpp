@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -67,8 +68,19 @@ TEST(ObjectPool, ObjectsMadeOneAfterAnotherLieOneAfterAnotherAndEmptiedChunksGoB
     }
     EXPECT_GT(adjacent, blocks.size() * 98 / 100); // apart from where a new chunk (of 314 blocks) starts
     EXPECT_GT(ObjectPool::getChunkCount(), chunksBefore + 50);
+    // Freed in a shuffled order, as a scene's objects may go.
+    std::mt19937 random(3);
+    std::shuffle(blocks.begin(), blocks.end(), random);
     for (void* block : blocks) ObjectPool::deallocate(block, 200);
     EXPECT_LE(ObjectPool::getChunkCount(), chunksBefore + 17); // the spares and the current chunk
+
+    // The next objects lie in order again, from the first.
+    blocks.clear();
+    for (int i = 0; i < 300; ++i) blocks.push_back(ObjectPool::allocate(200));
+    for (std::size_t i = 1; i < blocks.size(); ++i) {
+        EXPECT_EQ(static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]), 208) << i;
+    }
+    for (void* block : blocks) ObjectPool::deallocate(block, 200);
 }
 
 TEST(ObjectPool, NodesAndActionsOfAnySizeComeAndGoThroughTheirOwnClass) {
