@@ -111,12 +111,14 @@ void BoneTimelinePack::applyAll(std::size_t begin, std::size_t end, Skeleton& sk
                 }
                 key = found;
             }
-            float percent = 0.f;
-            if (key->curve != kStepped) { // the last key counts as stepped
+            float percent = 0.f; // stepped, and the last key
+            const int32_t curve = key->curve;
+            if (curve >= 0) { // Bézier keys first: most keys of a real animation
                 const float fraction = Timeline::segmentFraction(time, key->time, key->reciprocal);
-                if (key->curve == kLinear) percent = fraction;
-                else if (fraction > 0.f && fraction < 1.f) percent = beziers[key->curve].at(fraction);
+                if (fraction > 0.f && fraction < 1.f) percent = beziers[curve].at(fraction);
                 else percent = fraction >= 1.f ? 1.f : 0.f; // 0 for NaN too
+            } else if (curve == kLinear) {
+                percent = Timeline::segmentFraction(time, key->time, key->reciprocal);
             }
             v1 = key->v1 + key->d1 * percent;
             v2 = key->v2 + key->d2 * percent;
