@@ -67,7 +67,7 @@ const BoneTimelinePack::Key* BoneTimelinePack::searchKey(const Key* keys, std::s
     return it == keys ? keys : it - 1;
 }
 
-template <BoneTimeline::Property P>
+template <BoneTimeline::Property P, bool kTracked>
 void BoneTimelinePack::applyAll(std::size_t begin, std::size_t end, Skeleton& skeleton, float time, float alpha,
                                 MixBase base, const PropertyLayout& layout, std::vector<uint8_t>* keyed,
                                 uint32_t* hints) const {
@@ -83,7 +83,7 @@ void BoneTimelinePack::applyAll(std::size_t begin, std::size_t end, Skeleton& sk
     for (std::size_t c = begin; c < end; ++c) {
         const Channel& channel = channels[c];
         bool fromSetup = baseIsSetup;
-        if (flags) {
+        if (kTracked || flags) {
             const auto id = static_cast<unsigned>(layout.bone(static_cast<int>(channel.bone), static_cast<int>(P)));
             if (id >= flagCount) continue;
             fromSetup = !flags[id];
@@ -99,7 +99,7 @@ void BoneTimelinePack::applyAll(std::size_t begin, std::size_t end, Skeleton& sk
             if (!fromSetup) continue;
             v1 = v2 = P == BoneTimeline::Property::Scale ? 1.f : 0.f;
         } else {
-            if (!hints) {
+            if (!kTracked && !hints) {
                 key = findKey(key, channel.count, time);
             } else {
                 // The key found last time is most often still the one (time moves on by a frame).
@@ -135,10 +135,18 @@ void BoneTimelinePack::apply(Skeleton& skeleton, float time, float alpha, MixBas
         if (keyHints->size() != m_channels.size()) keyHints->assign(m_channels.size(), 0);
         hints = keyHints->data();
     }
-    applyAll<Property::Rotate>(m_begin[0], m_begin[1], skeleton, time, alpha, base, layout, keyed, hints);
-    applyAll<Property::Translate>(m_begin[1], m_begin[2], skeleton, time, alpha, base, layout, keyed, hints);
-    applyAll<Property::Scale>(m_begin[2], m_begin[3], skeleton, time, alpha, base, layout, keyed, hints);
-    applyAll<Property::Shear>(m_begin[3], m_begin[4], skeleton, time, alpha, base, layout, keyed, hints);
+    // The state's applies (flags and hints both given) run without asking for them per timeline.
+    if (keyed && hints) {
+        applyAll<Property::Rotate, true>(m_begin[0], m_begin[1], skeleton, time, alpha, base, layout, keyed, hints);
+        applyAll<Property::Translate, true>(m_begin[1], m_begin[2], skeleton, time, alpha, base, layout, keyed, hints);
+        applyAll<Property::Scale, true>(m_begin[2], m_begin[3], skeleton, time, alpha, base, layout, keyed, hints);
+        applyAll<Property::Shear, true>(m_begin[3], m_begin[4], skeleton, time, alpha, base, layout, keyed, hints);
+    } else {
+        applyAll<Property::Rotate, false>(m_begin[0], m_begin[1], skeleton, time, alpha, base, layout, keyed, hints);
+        applyAll<Property::Translate, false>(m_begin[1], m_begin[2], skeleton, time, alpha, base, layout, keyed, hints);
+        applyAll<Property::Scale, false>(m_begin[2], m_begin[3], skeleton, time, alpha, base, layout, keyed, hints);
+        applyAll<Property::Shear, false>(m_begin[3], m_begin[4], skeleton, time, alpha, base, layout, keyed, hints);
+    }
 }
 
 } // namespace spine

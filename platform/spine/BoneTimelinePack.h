@@ -50,7 +50,8 @@ private:
         uint32_t count;   ///< keys (none for a timeline without keys, which only marks its property)
     };
 
-    template <BoneTimeline::Property P>
+    /// `kTracked`: `keyed` and `hints` are both given.
+    template <BoneTimeline::Property P, bool kTracked>
     void applyAll(std::size_t begin, std::size_t end, Skeleton& skeleton, float time, float alpha, MixBase base,
                   const PropertyLayout& layout, std::vector<uint8_t>* keyed, uint32_t* hints) const;
     /// The key at or before `time` (which is not before the first) among `count` keys: short
