@@ -191,8 +191,22 @@ struct BoneBatches {
         bone->m_parent->getWorld(matrix, position);
         for (; bone != end; ++bone) bone->updateWorldTransformNormal(matrix, position);
     }
+    static void chains(Bone* bone, Bone* end, Bone* other, Bone* otherEnd) {
+        Float4 matrix, position, otherMatrix, otherPosition;
+        bone->m_parent->getWorld(matrix, position);
+        other->m_parent->getWorld(otherMatrix, otherPosition);
+        for (; bone != end && other != otherEnd; ++bone, ++other) {
+            bone->updateWorldTransformNormal(matrix, position);
+            other->updateWorldTransformNormal(otherMatrix, otherPosition);
+        }
+        for (; bone != end; ++bone) bone->updateWorldTransformNormal(matrix, position);
+        for (; other != otherEnd; ++other) other->updateWorldTransformNormal(otherMatrix, otherPosition);
+    }
 #ifdef SPINE_HAS_AVX2
     [[gnu::target("avx2"), gnu::flatten]] static void chainAvx2(Bone* bone, Bone* end) { chain(bone, end); }
+    [[gnu::target("avx2"), gnu::flatten]] static void chainsAvx2(Bone* bone, Bone* end, Bone* other, Bone* otherEnd) {
+        chains(bone, end, other, otherEnd);
+    }
 #endif
     template <class At>
     [[gnu::always_inline]] static inline void four(At at);
@@ -204,8 +218,14 @@ struct BoneBatches {
     [[gnu::target("avx2"), gnu::flatten]] static void eightInARow(Bone* first) { eight([first](int i) __attribute__((always_inline)) -> Bone& { return first[i]; }); }
     [[gnu::target("avx2"), gnu::flatten]] static void eightGathered(Bone* const* list) { eight([list](int i) __attribute__((always_inline)) -> Bone& { return *list[i]; }); }
 #endif
-    template <int N>
-    static void all(std::vector<Bone>& bones, void (*inARow)(Bone*), void (*gathered)(Bone* const*));
+    template <int N, void (*inARow)(Bone*), void (*gathered)(Bone* const*)>
+    static void all(std::vector<Bone>& bones);
+    static void allFour(std::vector<Bone>& bones) { all<4, fourInARow, fourGathered>(bones); }
+#ifdef SPINE_HAS_AVX2
+    [[gnu::target("avx2"), gnu::flatten]] static void allEight(std::vector<Bone>& bones) {
+        all<8, eightInARow, eightGathered>(bones);
+    }
+#endif
 };
 
 template <class At>
@@ -263,8 +283,8 @@ inline void BoneBatches::eight(At at) {
 }
 #endif
 
-template <int N>
-void BoneBatches::all(std::vector<Bone>& bones, void (*inARow)(Bone*), void (*gathered)(Bone* const*)) {
+template <int N, void (*inARow)(Bone*), void (*gathered)(Bone* const*)>
+void BoneBatches::all(std::vector<Bone>& bones) {
     // The last few are padded with the last one, which computes the same matrix again.
     Bone* batch[N];
     int count = 0;
@@ -332,17 +352,35 @@ void Bone::updateChain(Bone* first, int count) {
     for (Bone* const end = first + count; first != end; ++first) first->updateWorldTransformNormal(a, b, c, d, x, y);
 }
 
-void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
+void Bone::updateChains(Bone* first, int count, Bone* otherFirst, int otherCount) {
     [[maybe_unused]] const int lanes = g_vectorLanes.load(std::memory_order_relaxed);
 #ifdef SPINE_HAS_AVX2
     if (lanes >= 8 && hasAvx2()) {
-        BoneBatches::all<8>(bones, BoneBatches::eightInARow, BoneBatches::eightGathered);
+        BoneBatches::chainsAvx2(first, first + count, otherFirst, otherFirst + otherCount);
         return;
     }
 #endif
 #ifdef SPINE_HAS_FLOAT4
     if (lanes >= 4) {
-        BoneBatches::all<4>(bones, BoneBatches::fourInARow, BoneBatches::fourGathered);
+        BoneBatches::chains(first, first + count, otherFirst, otherFirst + otherCount);
+        return;
+    }
+#endif
+    updateChain(first, count);
+    updateChain(otherFirst, otherCount);
+}
+
+void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
+    [[maybe_unused]] const int lanes = g_vectorLanes.load(std::memory_order_relaxed);
+#ifdef SPINE_HAS_AVX2
+    if (lanes >= 8 && hasAvx2()) {
+        BoneBatches::allEight(bones);
+        return;
+    }
+#endif
+#ifdef SPINE_HAS_FLOAT4
+    if (lanes >= 4) {
+        BoneBatches::allFour(bones);
         return;
     }
 #endif

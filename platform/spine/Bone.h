@@ -134,6 +134,8 @@ private:
     /// child of the one before, the first's parent current: the skeleton's world pass refreshes the
     /// local matrices first, then runs most bones this way.
     static void updateChain(Bone* first, int count);
+    /// updateChain for two chains that do not touch each other, interleaved bone by bone.
+    static void updateChains(Bone* first, int count, Bone* otherFirst, int otherCount);
     /// updateWorldTransform for a bone that has a parent and inherits from it normally, with its
     /// local matrix current, given the parent's world matrix and position (a, b, c, d, x, y), which
     /// become this bone's, handed to its child in registers rather than through memory just written.

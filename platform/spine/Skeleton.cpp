@@ -86,10 +86,18 @@ void Skeleton::updateWorldTransform() {
     Bone::updateLocalMatrices(m_bones);
     // (A local copy: the compiler cannot tell that the bones' stores leave the vector alone.)
     Bone* const bones = m_bones.data();
-    for (const UpdateRun& run : m_updateRuns) {
+    const UpdateRun* const runs = m_updateRuns.data();
+    const std::size_t count = m_updateRuns.size();
+    for (std::size_t r = 0; r < count; ++r) {
+        const UpdateRun& run = runs[r];
         const auto i = static_cast<std::size_t>(run.index);
         if (run.kind == UpdateStep::Kind::NormalBone) {
-            Bone::updateChain(bones + i, run.count);
+            if (run.withNext) {
+                const UpdateRun& next = runs[++r];
+                Bone::updateChains(bones + i, run.count, bones + next.index, next.count);
+            } else {
+                Bone::updateChain(bones + i, run.count);
+            }
             continue;
         }
         switch (run.kind) {
@@ -162,6 +170,68 @@ void Skeleton::updateCache() {
             }
         }
         m_updateRuns.push_back({step.kind, step.index, 1});
+    }
+    pairChains();
+}
+
+bool Skeleton::footprint(const UpdateRun& run, std::vector<int>& reads, std::vector<int>& writes) const {
+    reads.clear();
+    writes.clear();
+    auto withParent = [&](int bone) {
+        reads.push_back(bone);
+        if (const Bone* parent = m_bones[static_cast<std::size_t>(bone)].getParent()) reads.push_back(parent->getData().index);
+    };
+    // A constraint writes its bones and reads them, its target and their parents.
+    auto constrained = [&](const ConstraintData& data, int target) {
+        writes = data.bones;
+        withParent(target);
+        for (int bone : data.bones) withParent(bone);
+    };
+    const auto i = static_cast<std::size_t>(run.index);
+    switch (run.kind) {
+    case UpdateStep::Kind::NormalBone:
+    case UpdateStep::Kind::Bone:
+        for (int bone = run.index; bone < run.index + run.count; ++bone) writes.push_back(bone);
+        withParent(run.index);
+        return true;
+    case UpdateStep::Kind::Ik: {
+        const IkConstraintData& data = m_ikConstraints[i].getData();
+        constrained(data, data.target);
+        // The two-bone solve reads the world its parent bone is in, too.
+        if (!data.bones.empty())
+            if (const Bone* parent = m_bones[static_cast<std::size_t>(data.bones.front())].getParent()) withParent(parent->getData().index);
+        return true;
+    }
+    case UpdateStep::Kind::Transform:
+        constrained(m_transformConstraints[i].getData(), m_transformConstraints[i].getData().target);
+        return true;
+    case UpdateStep::Kind::Path: return false;
+    }
+    return false;
+}
+
+void Skeleton::pairChains() {
+    // Each chain takes the first chain after it, when that can be moved up past the steps between.
+    constexpr std::size_t kLookahead = 6;
+    std::vector<int> chainReads, chainWrites, reads, writes;
+    auto meets = [](const std::vector<int>& a, const std::vector<int>& b) {
+        return std::any_of(a.begin(), a.end(), [&](int x) { return std::find(b.begin(), b.end(), x) != b.end(); });
+    };
+    for (std::size_t a = 0; a < m_updateRuns.size(); ++a) {
+        if (m_updateRuns[a].kind != UpdateStep::Kind::NormalBone) continue;
+        std::size_t b = a + 1;
+        while (b < m_updateRuns.size() && b <= a + kLookahead && m_updateRuns[b].kind != UpdateStep::Kind::NormalBone) ++b;
+        if (b >= m_updateRuns.size() || m_updateRuns[b].kind != UpdateStep::Kind::NormalBone) continue;
+        footprint(m_updateRuns[b], chainReads, chainWrites);
+        bool free = true;
+        for (std::size_t s = a; s < b && free; ++s)
+            free = footprint(m_updateRuns[s], reads, writes) && !meets(chainWrites, reads) && !meets(chainWrites, writes) &&
+                   !meets(chainReads, writes);
+        if (!free) continue;
+        std::rotate(m_updateRuns.begin() + static_cast<std::ptrdiff_t>(a) + 1, m_updateRuns.begin() + static_cast<std::ptrdiff_t>(b),
+                    m_updateRuns.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+        m_updateRuns[a].withNext = true;
+        ++a;
     }
 }
 

@@ -109,7 +109,15 @@ private:
     struct UpdateRun {
         UpdateStep::Kind kind;
         int index, count;
+        /// A chain whose next run is a chain that depends on nothing this one or the steps it was
+        /// moved past write, and that none of them read: the two run interleaved, so the latency
+        /// of one bone's world hides behind the other's.
+        bool withNext = false;
     };
+    /// The bones a run reads and those it writes (their worlds and applied values); false when it
+    /// is not known closely enough to move anything past it.
+    bool footprint(const UpdateRun& run, std::vector<int>& reads, std::vector<int>& writes) const;
+    void pairChains();
     void sortBone(int bone);
     void sortReset(int bone);
     void sortIk(int index);

@@ -383,6 +383,27 @@ TEST(Skeleton, TwoBoneIkWithAChildOfNoLengthReachesItsTargetAtEveryDistance) {
     }
 }
 
+TEST(Skeleton, ChainsRunTogetherOnlyWhenNeitherReadsWhatTheOtherOrAConstraintBetweenWrites) {
+    // The world pass runs a chain together with the next one where it can. Here the follower's chain
+    // may join the arm's, but the hand hangs below the bone the IK poses, so it must wait for it: it
+    // ends on the arm's tip, the target.
+    const char* json = R"({"bones": [{"name": "root"}, {"name": "upper", "parent": "root", "length": 100},
+        {"name": "lower", "parent": "upper", "x": 100, "length": 100}, {"name": "hand", "parent": "lower", "x": 100},
+        {"name": "follower", "parent": "root", "y": 300}, {"name": "target", "parent": "root", "x": 100, "y": 100}],
+        "transform": [{"name": "watch", "order": 0, "bones": ["follower"], "target": "lower",
+            "rotateMix": 0, "translateMix": 0, "scaleMix": 0, "shearMix": 0}],
+        "ik": [{"name": "arm", "order": 1, "bones": ["upper", "lower"], "target": "target"}]})";
+    spine::Skeleton skeleton(spine::SkeletonJson(nullptr).readSkeletonData(json, "hand.json"));
+    for (float x : {100.f, 60.f}) {
+        skeleton.findBone("target")->setX(x);
+        skeleton.updateWorldTransform();
+        const spine::Bone& hand = *skeleton.findBone("hand");
+        EXPECT_NEAR(hand.getWorldX(), x, 1e-3f);
+        EXPECT_NEAR(hand.getWorldY(), 100.f, 1e-3f);
+        EXPECT_NEAR(skeleton.findBone("follower")->getWorldY(), 300.f, 1e-3f);
+    }
+}
+
 TEST(Skeleton, PathConstraintsPlaceBonesAlongStraightAndCurvedPaths) {
     auto data = test::loadSource("test_path");
     ASSERT_TRUE(data);
