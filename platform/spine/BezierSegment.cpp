@@ -75,17 +75,22 @@ BezierSegment::BezierSegment(float cx1, float cy1, float cx2, float cy2) {
         s.c3 = s.slope + next.slope - 2.f * rise;
     }
     // Check the quick solve inside every stretch against the curve solved in double precision; a
-    // stretch where it is off by more than a millionth takes the careful solve.
+    // stretch where it is off by more than a millionth takes a second Newton step, and where that
+    // is not enough either, the careful solve.
     constexpr double tolerance = 1e-6;
-    for (int i = 0; i < kIntervals; ++i) {
-        if ((m_slow >> i) & 1u) continue;
+    auto close = [&](int i) {
         for (int k = 1; k <= kChecks; ++k) {
             const float p = (static_cast<float>(i) + static_cast<float>(k) / (kChecks + 1)) * width;
-            if (!(std::fabs(solveTimeFirst(p) - exactAt(cx1, cy1, cx2, cy2, p)) <= tolerance)) {
-                m_slow |= 1u << i;
-                break;
-            }
+            if (!(std::fabs(solveTimeFirst(p) - exactAt(cx1, cy1, cx2, cy2, p)) <= tolerance)) return false;
         }
+        return true;
+    };
+    for (int i = 0; i < kIntervals; ++i) {
+        if (((m_slow >> i) & 1u) || close(i)) continue;
+        m_twice |= 1u << i;
+        if (close(i)) continue;
+        m_twice &= ~(1u << i);
+        m_slow |= 1u << i;
     }
     fitQuintics(cx1, cy1, cx2, cy2);
 }
@@ -157,18 +162,20 @@ float BezierSegment::solveTimeFirst(float percent) const {
     const float scaled = percent * static_cast<float>(kIntervals);
     const int i = std::min(static_cast<int>(scaled), kIntervals - 1);
     if ((m_slow >> i) & 1u) return solve(percent, i);
-    return quick(percent, i, scaled - static_cast<float>(i));
+    return quick(percent, i, scaled - static_cast<float>(i), ((m_twice >> i) & 1u) ? 2 : 1);
 }
 
-float BezierSegment::quick(float percent, int interval, float offset) const {
-    // The Hermite start t = t0 + u (s + u (c2 + u c3)), one Newton step on x(t) = percent, then
-    // y(t); both coordinates as cubics ((a t + b) t + c) t, x's slope from 3a and 2b.
+float BezierSegment::quick(float percent, int interval, float offset, int steps) const {
+    // The Hermite start t = t0 + u (s + u (c2 + u c3)), Newton steps on x(t) = percent, then y(t);
+    // both coordinates as cubics ((a t + b) t + c) t, x's slope from 3a and 2b.
     const Stretch& s = m_stretches[static_cast<std::size_t>(interval)];
     const float u = offset;
     float t = s.t + u * (s.slope + u * (s.c2 + u * s.c3));
-    const float error = ((m_x[0] * t + m_x[1]) * t + m_x[2]) * t - percent;
-    const float slope = (m_x[3] * t + m_y[3]) * t + m_x[2];
-    t -= error / slope;
+    for (int step = 0; step < steps; ++step) {
+        const float error = ((m_x[0] * t + m_x[1]) * t + m_x[2]) * t - percent;
+        const float slope = (m_x[3] * t + m_y[3]) * t + m_x[2];
+        t -= error / slope;
+    }
     return ((m_y[0] * t + m_y[1]) * t + m_y[2]) * t;
 }
 

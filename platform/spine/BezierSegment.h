@@ -40,8 +40,9 @@ public:
 private:
     /// at() where no quintic is close enough: t solved for, then y(t).
     [[nodiscard]] float solveTimeFirst(float percent) const;
-    /// The quick solve in a stretch (eighth) that is not slow, `offset` (0..1) of the way along it.
-    [[nodiscard]] float quick(float percent, int interval, float offset) const;
+    /// The quick solve in a stretch (eighth) that is not slow, `offset` (0..1) of the way along it,
+    /// with one Newton step or two.
+    [[nodiscard]] float quick(float percent, int interval, float offset, int steps) const;
     /// The careful solve in stretch `interval`, bracketed by its two entries.
     [[nodiscard]] float solve(float percent, int interval) const;
 
@@ -66,7 +67,8 @@ private:
     std::array<float, 4> m_y{};
     /// The stretches, then an entry for x = 1 (t = 1), which closes the last stretch's bracket.
     std::array<Stretch, kIntervals + 1> m_stretches{};
-    uint32_t m_slow = 0; ///< bit i: stretch i takes the careful solve
+    uint32_t m_slow = 0;  ///< bit i: stretch i takes the careful solve
+    uint32_t m_twice = 0; ///< bit i: stretch i's quick solve takes two Newton steps
 };
 
 } // namespace spine
