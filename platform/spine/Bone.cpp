@@ -3,6 +3,7 @@
 #include "Skeleton.h"
 #include "Trigonometry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -99,13 +100,6 @@ using Float8 = float __attribute__((vector_size(32)));
 using Int8 = int32_t __attribute__((vector_size(32)));
 using Bits8 = uint32_t __attribute__((vector_size(32)));
 
-bool hasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 
 /// transpose for each half of four registers of eight.
 [[gnu::target("avx2")]] inline void transposeHalves(Float8& r0, Float8& r1, Float8& r2, Float8& r3) {
@@ -327,16 +321,31 @@ void BoneBatches::all(std::vector<Bone>& bones) {
 
 namespace {
 
-std::atomic<int> g_vectorLanes{8};
+/// The widest vectors this build and processor have, in lanes.
+int availableLanes() {
+#ifdef SPINE_HAS_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return 8;
+#endif
+#ifdef SPINE_HAS_FLOAT4
+    return 4;
+#else
+    return 1;
+#endif
+}
+
+// Asked once, before main (a skeleton updated before that would take the scalar paths, which give
+// the same bits).
+std::atomic<int> g_vectorLanes{availableLanes()};
 
 } // namespace
 
-void Bone::limitVectorLanes(int lanes) { g_vectorLanes.store(lanes, std::memory_order_relaxed); }
+void Bone::limitVectorLanes(int lanes) { g_vectorLanes.store(std::min(lanes, availableLanes()), std::memory_order_relaxed); }
 
 void Bone::updateChain(Bone* first, int count) {
     [[maybe_unused]] const int lanes = g_vectorLanes.load(std::memory_order_relaxed);
 #ifdef SPINE_HAS_AVX2
-    if (lanes >= 8 && hasAvx2()) {
+    if (lanes >= 8) {
         BoneBatches::chainAvx2(first, first + count);
         return;
     }
@@ -355,7 +364,7 @@ void Bone::updateChain(Bone* first, int count) {
 void Bone::updateChains(Bone* first, int count, Bone* otherFirst, int otherCount) {
     [[maybe_unused]] const int lanes = g_vectorLanes.load(std::memory_order_relaxed);
 #ifdef SPINE_HAS_AVX2
-    if (lanes >= 8 && hasAvx2()) {
+    if (lanes >= 8) {
         BoneBatches::chainsAvx2(first, first + count, otherFirst, otherFirst + otherCount);
         return;
     }
@@ -373,7 +382,7 @@ void Bone::updateChains(Bone* first, int count, Bone* otherFirst, int otherCount
 void Bone::updateLocalMatrices(std::vector<Bone>& bones) {
     [[maybe_unused]] const int lanes = g_vectorLanes.load(std::memory_order_relaxed);
 #ifdef SPINE_HAS_AVX2
-    if (lanes >= 8 && hasAvx2()) {
+    if (lanes >= 8) {
         BoneBatches::allEight(bones);
         return;
     }
