@@ -88,8 +88,8 @@ Chunk* newChunk(Pool& p, std::size_t blockBytes) {
         p.spare = p.spare->next;
         --p.spareCount;
     } else {
-        memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
-        if (!memory) throw std::bad_alloc();
+        // NOTE: posix_memalign rather than aligned_alloc, which older Android C libraries lack.
+        if (posix_memalign(&memory, kChunkBytes, kChunkBytes) != 0) throw std::bad_alloc();
         ++p.chunkCount;
     }
     auto* chunk = new (memory) Chunk;
