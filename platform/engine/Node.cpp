@@ -45,17 +45,23 @@ Node::Node() = default;
 
 bool Node::init() { return true; }
 
+template <class List, class Fn>
+void Node::forEachPrefetching(const List& list, Fn&& fn) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead < list.size()) list[i + kPrefetchAhead]->prefetchForPass();
+        fn(*list[i]);
+    }
+}
+
 Node::~Node() {
     Director* director = Director::getInstance();
     if (m_actionElement) director->getActionManager()->forgetTarget(this);
     director->getScheduler()->unscheduleAllForTarget(this);
     if (m_firstListener) EventDispatcher::forgetNode(this);
-    const std::vector<Node*>& list = children();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + kPrefetchAhead < list.size()) list[i + kPrefetchAhead]->prefetchForPass();
-        list[i]->m_parent = nullptr;
-        list[i]->release();
-    }
+    forEachPrefetching(children(), [](Node& child) {
+        child.m_parent = nullptr;
+        child.release();
+    });
     ++s_sceneGraphRevision; // a new node may take this address
 }
 
@@ -415,11 +421,9 @@ void Node::onExit() {
     ++s_sceneGraphRevision;
     m_enterTransitionFinished = false;
     if (m_children.empty()) return;
-    const std::vector<RefPtr<Node>> list = snapshot(children());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + kPrefetchAhead < list.size()) list[i + kPrefetchAhead]->prefetchForPass();
-        if (list[i]->m_parent == this && list[i]->m_running) list[i]->onExit();
-    }
+    forEachPrefetching(snapshot(children()), [this](Node& child) {
+        if (child.m_parent == this && child.m_running) child.onExit();
+    });
 }
 
 void Node::cleanup() {
@@ -427,11 +431,9 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     if (m_firstListener) getEventDispatcher()->removeEventListenersForTarget(this);
     if (m_children.empty()) return;
-    const std::vector<RefPtr<Node>> list = snapshot(children());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + kPrefetchAhead < list.size()) list[i + kPrefetchAhead]->prefetchForPass();
-        if (list[i]->m_parent == this) list[i]->cleanup();
-    }
+    forEachPrefetching(snapshot(children()), [this](Node& child) {
+        if (child.m_parent == this) child.cleanup();
+    });
 }
 
 // ---- drawing ----

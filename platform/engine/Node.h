@@ -224,6 +224,10 @@ private:
     /// Asks the caches for what the life-cycle passes read of this node (the rest of the node and
     /// the records it keeps elsewhere); a pass calls it a few children ahead of the one it is at.
     void prefetchForPass() const;
+    /// A life-cycle pass over `list` (children, or a snapshot of them): `fn` on each in order, with
+    /// the child a few places ahead prefetched.
+    template <class List, class Fn>
+    static void forEachPrefetching(const List& list, Fn&& fn);
     void detachChild(Node* child, bool cleanup);
     void markTransformDirty() { m_transformDirty = true; }
     [[nodiscard]] uint8_t parentDisplayedOpacity() const;      // what this node inherits
