@@ -17,14 +17,28 @@ namespace engine {
 namespace {
 std::uint64_t g_nextOrderOfArrival = 0;
 
-// Children are iterated over a retained snapshot, so callbacks may add or remove nodes meanwhile.
+// Removing all children iterates over a retained copy: each removal changes the list.
 std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
     return {children.begin(), children.end()};
 }
 
-// How many children ahead of the one it is at a life-cycle pass asks for a child's memory: far enough
-// for the memory to arrive, near enough for it to stay.
-constexpr std::size_t kPrefetchAhead = 4;
+// How far ahead of the child it is at a life-cycle pass asks for memory, in children: the node
+// itself first, then (once it has arrived) the records it points to. Far enough for the memory to
+// arrive, near enough for it to stay.
+constexpr std::size_t kNodeAhead = 8;
+constexpr std::size_t kRecordsAhead = 4;
+// The first children of the next sibling: its pass starts with them, before this loop's prefetches
+// would reach them.
+constexpr std::size_t kNextSiblingsChildren = kNodeAhead;
+
+// The pool puts a node on a line boundary; what the passes read is in its first two lines, the tree
+// (links and children) in the first.
+template <bool bothLines>
+void prefetchNode(const Node* node) {
+    const auto* bytes = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(bytes);
+    if constexpr (bothLines) __builtin_prefetch(bytes + 64);
+}
 
 uint8_t scaleByte(uint8_t value, uint8_t factor) {
     return static_cast<uint8_t>((static_cast<unsigned>(value) * factor + 127u) / 255u);
@@ -45,11 +59,72 @@ Node::Node() = default;
 
 bool Node::init() { return true; }
 
-template <class List, class Fn>
-void Node::forEachPrefetching(const List& list, Fn&& fn) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + kPrefetchAhead < list.size()) list[i + kPrefetchAhead]->prefetchForPass();
-        fn(*list[i]);
+template <Node::Reach reach>
+void Node::prefetchAhead(const std::vector<Node*>& list, std::size_t i) {
+    constexpr bool bothLines = reach != Reach::Tree;
+    const std::size_t n = list.size();
+    if (i + kNodeAhead < n) prefetchNode<bothLines>(list[i + kNodeAhead]);
+    if constexpr (reach == Reach::Records) {
+        if (i + kRecordsAhead < n) list[i + kRecordsAhead]->prefetchForPass();
+    }
+    if (i + 2 < n) {
+        // The sibling after next: its children's list, read when the next one is reached.
+        const std::vector<Node*>& later = list[i + 2]->m_children;
+        if (!later.empty()) __builtin_prefetch(later.data());
+    }
+    if (i + 1 < n) {
+        const std::vector<Node*>& next = list[i + 1]->m_children;
+        const std::size_t count = std::min(next.size(), kNextSiblingsChildren);
+        for (std::size_t k = 0; k < count; ++k) prefetchNode<bothLines>(next[k]);
+    }
+}
+
+// A pass over one node's children in progress. The children are read in place; the first change to
+// them (a callback adding, removing or re-ordering a child) copies them here first, retained, and
+// the pass goes on over the copy, as it was when the pass began.
+struct Node::ChildPass {
+    explicit ChildPass(Node& parent) : parent(parent), outer(s_innermostPass) {
+        // The node may lose its last owner in a callback; it stays until its pass is done.
+        parent.retain();
+        ++parent.m_passes;
+        s_innermostPass = this;
+    }
+    ~ChildPass() {
+        s_innermostPass = outer;
+        --parent.m_passes;
+        for (Node* child : held) child->release();
+        parent.release();
+    }
+    ChildPass(const ChildPass&) = delete;
+    ChildPass& operator=(const ChildPass&) = delete;
+
+    Node& parent;
+    ChildPass* outer;
+    std::vector<Node*> held;
+    bool holding = false;
+};
+
+void Node::holdChildrenForPasses() const {
+    for (ChildPass* pass = s_innermostPass; pass; pass = pass->outer) {
+        if (&pass->parent != this || pass->holding) continue;
+        pass->held.assign(m_children.begin() + static_cast<std::ptrdiff_t>(m_removedHead), m_children.end());
+        for (Node* child : pass->held) child->retain();
+        pass->holding = true;
+    }
+}
+
+template <Node::Reach reach, class Fn>
+void Node::forEachChildInPass(Fn&& fn) {
+    if (m_children.empty()) return; // a leaf: no more of it is read
+    const std::vector<Node*>& live = children();
+    if (live.empty()) return;
+    ChildPass pass(*this);
+    for (std::size_t i = 0;; ++i) {
+        const std::vector<Node*>& list = pass.holding ? pass.held : live;
+        if (i >= list.size()) break;
+        prefetchAhead<reach>(list, i);
+        Node* child = list[i];
+        if (child->m_parent == this) fn(*child);
     }
 }
 
@@ -58,10 +133,13 @@ Node::~Node() {
     if (m_actionElement) director->getActionManager()->forgetTarget(this);
     director->getScheduler()->unscheduleAllForTarget(this);
     if (m_firstListener) EventDispatcher::forgetNode(this);
-    forEachPrefetching(children(), [](Node& child) {
-        child.m_parent = nullptr;
-        child.release();
-    });
+    assert(m_passes == 0);
+    const std::vector<Node*>& list = children();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        prefetchAhead<Reach::Node>(list, i);
+        list[i]->m_parent = nullptr;
+        list[i]->release();
+    }
     ++s_sceneGraphRevision; // a new node may take this address
 }
 
@@ -247,6 +325,7 @@ void Node::setLocalZOrder(int z) {
     }
     // A re-ordered node arrives anew: it goes on top of the siblings that share its new z.
     auto& siblings = m_parent->children();
+    m_parent->beforeChildrenChange();
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it != siblings.end()) siblings.erase(it);
     m_parent->insertChild(this, z);
@@ -257,6 +336,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->m_orderOfArrival = ++g_nextOrderOfArrival;
     // The newest arrival goes after every sibling of the same or lower z.
     auto& list = children();
+    beforeChildrenChange();
     auto at = std::upper_bound(list.begin(), list.end(), localZOrder,
                                [](int z, const Node* n) { return z < n->m_localZOrder; });
     list.insert(at, child);
@@ -310,6 +390,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     if (child->m_parent != this) return; // a callback removed it already
+    beforeChildrenChange();
     if (m_removedHead < m_children.size() && m_children[m_removedHead] == child) {
         // The first child, as when all are removed: it leaves by moving the head, in O(1).
         ++m_removedHead;
@@ -350,15 +431,13 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::prefetchForPass() const {
-    const auto* bytes = reinterpret_cast<const char*>(this);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + 128);
     if (m_actionElement) __builtin_prefetch(m_actionElement);
     if (m_schedulerState) __builtin_prefetch(m_schedulerState);
     if (m_firstListener) __builtin_prefetch(m_firstListener);
 }
 
 void Node::dropRemovedHead() const {
+    beforeChildrenChange();
     m_children.erase(m_children.begin(), m_children.begin() + static_cast<std::ptrdiff_t>(m_removedHead));
     m_removedHead = 0;
 }
@@ -388,23 +467,18 @@ void Node::onEnter() {
     ++s_sceneGraphRevision;
     m_enterTransitionFinished = false;
     resume();
-    for (const RefPtr<Node>& child : snapshot(children())) {
-        if (child->m_parent == this && !child->m_running) child->onEnter();
-    }
+    forEachChildInPass<Reach::Records>([](Node& child) {
+        if (!child.m_running) child.onEnter();
+    });
 }
 
 void Node::onEnterTransitionDidFinish() {
     m_enterTransitionFinished = true;
-    for (const RefPtr<Node>& child : snapshot(children())) {
-        if (child->m_parent == this) child->onEnterTransitionDidFinish();
-    }
+    forEachChildInPass<Reach::Tree>([](Node& child) { child.onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart() {
-    if (m_children.empty()) return;
-    for (const RefPtr<Node>& child : snapshot(children())) {
-        if (child->m_parent == this) child->onExitTransitionDidStart();
-    }
+    forEachChildInPass<Reach::Tree>([](Node& child) { child.onExitTransitionDidStart(); });
 }
 
 void Node::onExit() {
@@ -420,9 +494,8 @@ void Node::onExit() {
     m_running = false;
     ++s_sceneGraphRevision;
     m_enterTransitionFinished = false;
-    if (m_children.empty()) return;
-    forEachPrefetching(snapshot(children()), [this](Node& child) {
-        if (child.m_parent == this && child.m_running) child.onExit();
+    forEachChildInPass<Reach::Records>([](Node& child) {
+        if (child.m_running) child.onExit();
     });
 }
 
@@ -430,10 +503,7 @@ void Node::cleanup() {
     if (m_actionElement) stopAllActions();
     unscheduleAllCallbacks();
     if (m_firstListener) getEventDispatcher()->removeEventListenersForTarget(this);
-    if (m_children.empty()) return;
-    forEachPrefetching(snapshot(children()), [this](Node& child) {
-        if (child.m_parent == this) child.cleanup();
-    });
+    forEachChildInPass<Reach::Records>([](Node& child) { child.cleanup(); });
 }
 
 // ---- drawing ----

@@ -221,13 +221,27 @@ private:
         return m_children;
     }
     void dropRemovedHead() const;
-    /// Asks the caches for what the life-cycle passes read of this node (the rest of the node and
-    /// the records it keeps elsewhere); a pass calls it a few children ahead of the one it is at.
+    /// Asks the caches for the records this node keeps elsewhere (actions, timers, listeners); a
+    /// pass calls it a few children ahead of the one it is at, once the node itself has arrived.
     void prefetchForPass() const;
-    /// A life-cycle pass over `list` (children, or a snapshot of them): `fn` on each in order, with
-    /// the child a few places ahead prefetched.
-    template <class List, class Fn>
-    static void forEachPrefetching(const List& list, Fn&& fn);
+    /// What a pass reads of each node: the tree (the first cache line: the links and the children),
+    /// the whole of what a node's own passes read (its first two lines), or that and the records it
+    /// keeps elsewhere.
+    enum class Reach : std::uint8_t { Tree, Node, Records };
+    /// What a pass at `list[i]` asks the caches for: the nodes further on, their records, and the
+    /// first children of the next sibling, whose own pass starts next.
+    template <Reach reach>
+    static void prefetchAhead(const std::vector<Node*>& list, std::size_t i);
+    /// A life-cycle pass: `fn` on each child in draw order that is still a child when its turn
+    /// comes. Children a callback adds are not visited; children it removes are not visited again.
+    /// The children are copied (and retained) only if a callback changes them.
+    template <Reach reach, class Fn>
+    void forEachChildInPass(Fn&& fn);
+    /// Called before every change to m_children: the passes in progress over them copy them first.
+    void beforeChildrenChange() const {
+        if (m_passes) holdChildrenForPasses();
+    }
+    void holdChildrenForPasses() const;
     void detachChild(Node* child, bool cleanup);
     void markTransformDirty() { m_transformDirty = true; }
     [[nodiscard]] uint8_t parentDisplayedOpacity() const;      // what this node inherits
@@ -235,8 +249,14 @@ private:
     [[nodiscard]] uint8_t parentOpacityForChildren() const;    // what this node hands down
     [[nodiscard]] Color3B parentColorForChildren() const;
 
-    // NOTE: what exit, clean-up and destruction read comes first, next to the reference count, so
-    // tearing down a big scene reads one or two cache lines of each node, not four.
+    struct ChildPass;
+
+    // NOTE: what exit, clean-up and destruction read comes first, next to the reference count, in
+    // the node's first two cache lines (the pool lines a node up), so tearing down a big scene reads
+    // two lines of each node, which the passes ask for ahead.
+    mutable std::uint16_t m_passes = 0;                        // passes over the children in progress
+    bool m_running = false;
+    bool m_enterTransitionFinished = false;                    // a child added now gets the callback too
     Node* m_parent = nullptr;                                  // not retained: the parent outlives its children
     // Retained, kept in draw order. The first m_removedHead entries are children already removed
     // (removing all children takes them from the front one by one); every read drops them first.
@@ -246,8 +266,6 @@ private:
     Scheduler::TargetState* m_schedulerState = nullptr;        // its timers, update and pause flag
     EventListener* m_firstListener = nullptr;                  // its scene-graph listeners, any dispatcher,
     EventListener* m_lastListener = nullptr;                   // listed through them in order of registration
-    bool m_running = false;
-    bool m_enterTransitionFinished = false;                    // a child added now gets the callback too
     bool m_visible = true;
     bool m_cascadeOpacity = false;
     bool m_cascadeColor = false;
@@ -275,6 +293,7 @@ private:
     void* m_userData = nullptr;
 
     static inline std::uint64_t s_sceneGraphRevision = 0;
+    static inline ChildPass* s_innermostPass = nullptr;        // main thread only, as the whole tree
 };
 
 } // namespace engine

@@ -31,6 +31,16 @@ constexpr std::size_t kClassCount = ObjectPool::kLargestPooled / kGranule;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kSpareChunks = 16; // empty chunks kept for the next objects
 
+// The block size of a size class. From 192 bytes on, blocks are whole cache lines and start on one
+// (a chunk's header is one line): objects that big, nodes above all, are read a few lines at a time,
+// and a line fewer for each is worth the padding.
+constexpr std::size_t kLineBytes = 64;
+constexpr std::size_t kLinedFrom = 192;
+constexpr std::size_t blockBytesOf(std::size_t index) {
+    const std::size_t bytes = (index + 1) * kGranule;
+    return bytes >= kLinedFrom ? (bytes + kLineBytes - 1) / kLineBytes * kLineBytes : bytes;
+}
+
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -47,7 +57,7 @@ struct alignas(64) Chunk {
 
     [[nodiscard]] bool hasRoom() const { return free || bump + blockBytes <= end; }
 };
-static_assert(sizeof(Chunk) == 64);
+static_assert(sizeof(Chunk) == kLineBytes);
 
 struct SizeClass {
     Chunk* current = nullptr;              // where blocks come from
@@ -124,7 +134,7 @@ void* ObjectPool::allocate(std::size_t bytes) {
         if ((chunk = sizeClass.withRoom)) {
             unlink(sizeClass, *chunk);
         } else {
-            chunk = newChunk(p, (index + 1) * kGranule);
+            chunk = newChunk(p, blockBytesOf(index));
         }
         sizeClass.current = chunk;
     }
@@ -147,7 +157,7 @@ void ObjectPool::deallocate(void* block, std::size_t bytes) noexcept {
     Pool& p = pool();
     assert(onOwnerThread() && "pooled objects belong to the main thread");
     auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
-    assert(chunk->blockBytes == ((bytes - 1) / kGranule + 1) * kGranule);
+    assert(chunk->blockBytes == blockBytesOf((bytes - 1) / kGranule));
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = chunk->free;
     chunk->free = freed;

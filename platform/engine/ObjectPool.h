@@ -15,7 +15,7 @@ class ObjectPool {
 public:
     static constexpr std::size_t kLargestPooled = 512;
 
-    /// At least `bytes`, aligned to 16; never null (a failed chunk allocation throws as `new` does).
+    /// At least `bytes`, aligned to 16 (to a cache line from 192 bytes on); never null (a failed chunk allocation throws as `new` does).
     [[nodiscard]] static void* allocate(std::size_t bytes);
     /// `bytes` must be what `allocate` was asked for (C++'s sized delete hands it back).
     static void deallocate(void* block, std::size_t bytes) noexcept;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -218,6 +219,58 @@ TEST_F(NodeTest, RemovingAllChildrenShowsEachExitTheSiblingsStillThere) {
     parent->removeAllChildren();
     EXPECT_EQ(log, (std::vector<std::string>{"p sees p q r s", "q sees q r s", "s sees q r s", "r sees late r"}));
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{late}));
+}
+
+// A pass over a node's children visits those there when it began that are still there when their
+// turn comes, whatever a callback adds, removes, re-orders or lets go of meanwhile.
+TEST_F(NodeTest, ALifeCyclePassVisitsTheChildrenItBeganWithThatAreStillThere) {
+    std::vector<std::string> log;
+    Scene* scene = runScene();
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    class Hooked : public Node {
+    public:
+        std::vector<std::string>* log = nullptr;
+        std::function<void()> onExitDo;
+        void onExit() override {
+            log->push_back(getName() + ".exit");
+            if (auto run = std::exchange(onExitDo, nullptr)) run();
+            Node::onExit();
+        }
+        void cleanup() override {
+            log->push_back(getName() + ".cleanup");
+            Node::cleanup();
+        }
+        ~Hooked() override { log->push_back("~" + getName()); }
+    };
+    std::vector<Hooked*> w;
+    for (const char* name : {"w0", "w1", "w2", "w3"}) {
+        auto* n = new Hooked();
+        n->init();
+        n->autorelease();
+        n->log = &log;
+        n->setName(name);
+        n->runAction(RepeatForever::create(MoveBy::create(1.f, {1.f, 0.f})));
+        parent->addChild(n);
+        w.push_back(n);
+    }
+    Director::getInstance()->mainLoop(1.f / 60.f); // the pool lets go: the tree holds its nodes alone
+    Node* late = Node::create();
+    late->setName("late");
+    // w1, in its exit: moves w0 (visited already) behind everyone, removes w2 ahead of it and then
+    // itself (the last owner of both is the list), and adds a node in front of everyone.
+    w[1]->onExitDo = [&] {
+        w[0]->setLocalZOrder(5);
+        w[2]->removeFromParent();
+        w[1]->removeFromParent();
+        parent->addChild(late, -1);
+    };
+    Director::getInstance()->replaceScene(Scene::create());
+    Director::getInstance()->mainLoop(1.f / 60.f);
+    // The parent no longer runs when its children exit: w2 leaves without an exit of its own. The
+    // removed ones go when the pass lets go of them; the rest are cleaned up in their new order.
+    EXPECT_EQ(log, (std::vector<std::string>{"w0.exit", "w1.exit", "w2.cleanup", "w1.cleanup", "w3.exit", "~w1",
+                                             "~w2", "w3.cleanup", "w0.cleanup", "~w3", "~w0"}));
 }
 
 TEST_F(NodeTest, TransformsHonourAnchorScaleRotationAndParents) {

@@ -59,14 +59,17 @@ TEST(ObjectPool, BlocksOfEverySizeNeverOverlapThroughRandomAllocationsAndFrees) 
 TEST(ObjectPool, ObjectsMadeOneAfterAnotherLieOneAfterAnotherAndEmptiedChunksGoBack) {
     if (!ObjectPool::isPooling()) GTEST_SKIP() << "objects come from the heap in this build";
     const std::size_t chunksBefore = ObjectPool::getChunkCount();
-    // About 4 MB of 208-byte blocks: many chunks, far more than the few kept for reuse.
+    // About 5 MB of 200-byte objects in blocks of whole cache lines (256 bytes, each starting on a
+    // line): many chunks, far more than the few kept for reuse.
     std::vector<void*> blocks;
     for (int i = 0; i < 20000; ++i) blocks.push_back(ObjectPool::allocate(200));
     std::size_t adjacent = 0;
     for (std::size_t i = 1; i < blocks.size(); ++i) {
-        adjacent += static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]) == 208 ? 1 : 0;
+        adjacent += static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]) == 256 ? 1 : 0;
     }
-    EXPECT_GT(adjacent, blocks.size() * 98 / 100); // apart from where a new chunk (of 314 blocks) starts
+    EXPECT_GT(adjacent, blocks.size() * 98 / 100); // apart from where a new chunk (of 255 blocks) starts
+    EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(),
+                            [](void* block) { return reinterpret_cast<std::uintptr_t>(block) % 64 == 0; }));
     EXPECT_GT(ObjectPool::getChunkCount(), chunksBefore + 50);
     // Freed in a shuffled order, as a scene's objects may go.
     std::mt19937 random(3);
@@ -76,9 +79,9 @@ TEST(ObjectPool, ObjectsMadeOneAfterAnotherLieOneAfterAnotherAndEmptiedChunksGoB
 
     // The next objects lie in order again, from the first.
     blocks.clear();
-    for (int i = 0; i < 300; ++i) blocks.push_back(ObjectPool::allocate(200));
+    for (int i = 0; i < 250; ++i) blocks.push_back(ObjectPool::allocate(200));
     for (std::size_t i = 1; i < blocks.size(); ++i) {
-        EXPECT_EQ(static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]), 208) << i;
+        EXPECT_EQ(static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]), 256) << i;
     }
     for (void* block : blocks) ObjectPool::deallocate(block, 200);
 }
