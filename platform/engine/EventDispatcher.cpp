@@ -63,13 +63,13 @@ bool EventDispatcher::adopt(EventListener* listener, Node* node, int fixedPriori
         logWarning("EVENTS: listener already registered; the second registration is refused");
         return false;
     }
+    if (m_listeners.size() > 2 * m_listenerCount) compact();
     listener->m_registered = true;
     listener->m_paused = false;
-    listener->m_registrationOrder = m_nextRegistration++;
     listener->m_node = node;
     listener->m_fixedPriority = fixedPriority;
     listener->m_dispatcher = this;
-    listener->m_slot = m_listeners.size();
+    listener->m_slot = static_cast<std::uint32_t>(m_listeners.size());
     m_listeners.emplace_back(listener);
     ++m_listenerCount;
     ++m_listenerChanges;
@@ -112,50 +112,73 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     (void)adopt(listener, nullptr, fixedPriority);
 }
 
-void EventDispatcher::detach(EventListener* listener) {
-    Ranking& ranking = rankingOf(listener->m_type);
-    ranking.valid = false;
+inline unsigned EventDispatcher::takeOut(EventListener* listener, RefPtr<EventListener>& into) {
     if (listener->m_node) {
         unlinkFromNode(listener);
-        if (ranking.sceneGraphListeners > 0) --ranking.sceneGraphListeners;
+        std::size_t& sceneGraphListeners = rankingOf(listener->m_type).sceneGraphListeners;
+        if (sceneGraphListeners > 0) --sceneGraphListeners;
     }
     listener->m_registered = false;
-    listenerChanged(listener);
     listener->m_dispatcher = nullptr;
-    for (auto& [id, gesture] : m_gestures) {
-        std::erase_if(gesture.claimers, [&](const auto& c) { return c.get() == listener; });
-    }
+    into = std::move(m_listeners[listener->m_slot]);
+    return 1u << static_cast<unsigned>(listener->m_type);
+}
+
+inline void EventDispatcher::finishRemoval(unsigned types, std::size_t count) {
+    // NOTE: a ranking made stale here is rebuilt before any dispatch reads it again, so the flags
+    // beside the removed listeners need no update; running dispatches check each listener again.
+    if (types & 1u) m_rankings[0].valid = false;
+    if (types & 2u) m_rankings[1].valid = false;
+    if (types & 4u) m_rankings[2].valid = false;
+    ++m_listenerChanges;
+    m_listenerCount -= count;
+    if (m_listenerCount == 0) m_listeners.clear(); // only holes are left
+    if (m_gestures.empty()) return;
+    // The removed claimers are the unregistered ones (a listener leaves every gesture when removed).
+    for (auto& [id, gesture] : m_gestures) std::erase_if(gesture.claimers, [](const auto& c) { return !c->m_registered; });
+}
+
+void EventDispatcher::compact() {
+    std::erase_if(m_listeners, [](const RefPtr<EventListener>& l) { return !l; });
+    for (std::size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->m_slot = static_cast<std::uint32_t>(i);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
-    if (!listener || !listener->m_registered) return;
-    const std::size_t slot = listener->m_slot;
-    if (slot >= m_listeners.size() || m_listeners[slot].get() != listener) return; // another dispatcher's
-    // Keep it alive past the erase: the caller may hold it only through us.
-    RefPtr<EventListener> keep(listener);
-    detach(listener);
-    if (m_dispatchDepth > 0) {
-        m_graveyard.push_back(std::move(m_listeners[slot]));
-    } else {
-        m_listeners[slot].reset();
-    }
-    --m_listenerCount;
-    if (m_listenerCount * 2 >= m_listeners.size()) return;
-    // Close the holes, keeping the order of registration.
-    std::erase_if(m_listeners, [](const RefPtr<EventListener>& l) { return !l; });
-    for (std::size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->m_slot = i;
+    if (!listener || !listener->m_registered || listener->m_dispatcher != this) return;
+    // Keep it alive past the bookkeeping: the caller may hold it only through us.
+    RefPtr<EventListener> removed;
+    finishRemoval(takeOut(listener, removed), 1);
+    if (m_dispatchDepth > 0) m_graveyard.push_back(std::move(removed));
 }
 
-EventListener* EventDispatcher::ownFrom(EventListener* from) const {
-    for (EventListener* l = from; l; l = l->m_nextOnNode) {
-        if (l->m_dispatcher == this) return l;
+void EventDispatcher::removeListenersOf(Node* node) {
+    // All of them come off the node and out of the list before the first one goes: a listener's
+    // destruction may call back (its callbacks' captures may hold nodes), and one it adds stays.
+    RefPtr<EventListener> first;
+    std::vector<RefPtr<EventListener>> more; // most nodes have one listener
+    unsigned types = 0;
+    for (EventListener* l = node->m_firstListener; l;) {
+        EventListener* next = l->m_nextOnNode;
+        if (l->m_dispatcher == this) types |= takeOut(l, first ? more.emplace_back() : first);
+        l = next;
     }
-    return nullptr;
+    if (!first) return;
+    finishRemoval(types, 1 + more.size());
+    // First to last, as registered.
+    if (m_dispatchDepth > 0) {
+        m_graveyard.push_back(std::move(first));
+        for (auto& l : more) m_graveyard.push_back(std::move(l));
+        return;
+    }
+    first.reset();
+    for (auto& l : more) l.reset();
 }
 
 template <class Fn>
 void EventDispatcher::forEachOn(const Node* node, Fn&& fn) const {
-    for (EventListener* l = ownFrom(node->m_firstListener); l; l = ownFrom(l->m_nextOnNode)) fn(l);
+    for (EventListener* l = node->m_firstListener; l; l = l->m_nextOnNode) {
+        if (l->m_dispatcher == this) fn(l);
+    }
 }
 
 template <class Fn>
@@ -163,29 +186,37 @@ void EventDispatcher::forTargets(Node* target, bool recursive, Fn&& fn) {
     if (!target) return;
     fn(target);
     if (!recursive) return;
-    // Copy: the callback may change the tree (a listener removal never does, but keep it safe).
+    // Copy: the callback may change the tree (a listener's destruction may remove nodes).
     std::vector<Node*> children(target->getChildren().begin(), target->getChildren().end());
     for (Node* child : children) forTargets(child, true, fn);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) {
-        // Those there now, first to last; a listener that a removal adds meanwhile stays.
-        std::size_t count = 0;
-        forEachOn(node, [&](EventListener*) { ++count; });
-        for (; count > 0; --count) {
-            EventListener* first = ownFrom(node->m_firstListener);
-            if (!first) break;
-            removeEventListener(first);
-        }
+    if (!recursive) {
+        if (target && target->m_firstListener) removeListenersOf(target);
+        return;
+    }
+    forTargets(target, true, [&](Node* node) {
+        if (node->m_firstListener) removeListenersOf(node);
     });
 }
 
 void EventDispatcher::forgetNode(Node* node) {
     while (EventListener* l = node->m_firstListener) {
-        if (l->m_dispatcher) l->m_dispatcher->removeEventListener(l);
-        if (node->m_firstListener == l) unlinkFromNode(l); // not expected: a linked listener is registered
+        if (l->m_dispatcher) {
+            l->m_dispatcher->removeListenersOf(node);
+        } else {
+            unlinkFromNode(l); // not expected: a linked listener is registered
+        }
     }
+}
+
+void EventDispatcher::prefetchListeners(const EventListener* first) {
+    // The pool keeps a one-by-one listener in three cache lines: the fields and two of callbacks.
+    const auto* bytes = reinterpret_cast<const char*>(first);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
 }
 
 void EventDispatcher::removeAllEventListeners() {
@@ -212,22 +243,23 @@ void EventDispatcher::removeAllEventListeners() {
     }
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) {
-        forEachOn(node, [&](EventListener* l) {
-            l->m_paused = true;
-            listenerChanged(l);
-        });
+void EventDispatcher::setPausedOn(const Node* node, bool paused) {
+    bool changed = false;
+    forEachOn(node, [&](EventListener* l) {
+        if (l->m_paused == paused) return;
+        l->m_paused = paused;
+        updateRankedFlag(l);
+        changed = true;
     });
+    if (changed) ++m_listenerChanges;
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    forTargets(target, recursive, [&](Node* node) { setPausedOn(node, true); });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) {
-        forEachOn(node, [&](EventListener* l) {
-            l->m_paused = false;
-            listenerChanged(l);
-        });
-    });
+    forTargets(target, recursive, [&](Node* node) { setPausedOn(node, false); });
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
@@ -253,8 +285,18 @@ inline bool EventDispatcher::isActive(const EventListener* listener) {
 
 void EventDispatcher::listenerChanged(const EventListener* listener) {
     ++m_listenerChanges;
-    Ranking& ranking = rankingOf(listener->m_type);
-    if (!ranking.order) return;
+    updateRankedFlag(listener);
+}
+
+void EventDispatcher::updateRankedFlag(const EventListener* listener) const {
+    const Ranking& ranking = rankingOf(listener->m_type);
+    // NOTE: a stale ranking is rebuilt before any dispatch reads it (so are those a node's exit made
+    // stale: it moves the scene-graph revision); only dispatches already walking it read its flags,
+    // from a copy of their own.
+    if (!ranking.order || !ranking.valid ||
+        (listener->m_node && ranking.sceneGraphRevision != Node::getSceneGraphRevision())) {
+        return;
+    }
     Order& order = *ranking.order;
     const std::size_t i = listener->m_rank;
     if (i < order.listeners.size() && order.listeners[i] == listener) order.active[i] = isActive(listener);
@@ -304,7 +346,7 @@ void EventDispatcher::rank(Ranking& ranking, EventListener::Type type, const Nod
     order.nodes.clear();
     for (std::size_t i = 0; i < order.listeners.size(); ++i) {
         EventListener* l = order.listeners[i];
-        l->m_rank = i;
+        l->m_rank = static_cast<std::uint32_t>(i);
         order.active.push_back(isActive(l));
         order.nodes.push_back(l->m_node);
     }

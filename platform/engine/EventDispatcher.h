@@ -47,6 +47,8 @@ public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
     void removeEventListener(EventListener* listener);
+    /// Removes the target's listeners of this dispatcher registered when the call begins (a listener
+    /// that a removed one's destruction adds stays), and with `recursive` those of its subtree.
     void removeEventListenersForTarget(Node* target, bool recursive = false);
     void removeAllEventListeners();
     /// A node going away: every dispatcher lets go of the node's listeners (its destructor calls this).
@@ -56,6 +58,10 @@ public:
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
     /// New priority of a fixed-priority listener (not 0); scene-graph listeners are left alone.
     void setPriority(EventListener* listener, int fixedPriority);
+
+    /// Asks the caches for what the removal of a node's listeners reads: the first listener whole,
+    /// callbacks included (life-cycle passes call it a few nodes ahead, with the node's first one).
+    static void prefetchListeners(const EventListener* first);
 
     /// The global switch: while off, every touch and key is dropped.
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -118,12 +124,21 @@ private:
     };
 
     [[nodiscard]] bool adopt(EventListener* listener, Node* node, int fixedPriority);
-    /// A registered listener's enabled, paused or registered flag changed: its ranking's entry follows,
-    /// and running dispatches check their listeners again.
+    /// A registered listener's enabled or paused flag changed: its ranking's entry follows, and
+    /// running dispatches check their listeners again.
     void listenerChanged(const EventListener* listener);
-    void detach(EventListener* listener);
-    /// The first listener of this dispatcher in a node's list, from `from` on (null: none).
-    [[nodiscard]] EventListener* ownFrom(EventListener* from) const;
+    /// Its ranking's entry follows the listener's flags (not needed while the ranking is stale).
+    void updateRankedFlag(const EventListener* listener) const;
+    /// One listener's part of a removal: unregistered, off its node, and the dispatcher's reference
+    /// moved into `into`. Returns the bit of its type for `finishRemoval`.
+    [[nodiscard]] unsigned takeOut(EventListener* listener, RefPtr<EventListener>& into);
+    /// What a removal of `count` listeners (of the types in `types`) does once.
+    void finishRemoval(unsigned types, std::size_t count);
+    /// Removes the node's listeners of this dispatcher, as `removeEventListenersForTarget` without recursion.
+    void removeListenersOf(Node* node);
+    void setPausedOn(const Node* node, bool paused);
+    /// Closes the holes removals left in the list, keeping the order of registration.
+    void compact();
     template <class Fn>
     void forEachOn(const Node* node, Fn&& fn) const;
     static void unlinkFromNode(EventListener* listener);
@@ -144,8 +159,9 @@ private:
     void touchContinued(EventTouch::EventCode code, int id, Vec2 location);
     void dispatchToAllAtOnce(EventTouch::EventCode code, Touch* touch);
 
-    // Registered listeners in order of registration. A removed one leaves a hole (null) until the holes
-    // are half of the list, so removing the listeners of n nodes one by one costs O(n).
+    // Registered listeners in order of registration. A removed one leaves a hole (null); the next
+    // registration closes them once they are more than half of the list, and the list is emptied when
+    // its last listener goes, so a removal touches no other listener and a teardown renumbers none.
     std::vector<RefPtr<EventListener>> m_listeners;
     std::size_t m_listenerCount = 0;
     mutable Ranking m_rankings[3];       // by listener type
@@ -157,7 +173,6 @@ private:
     unsigned m_listenerChanges = 0;      // every change of a listener's flags or of its registration
     std::map<int, Gesture> m_gestures;   // by touch id
     unsigned m_gestureChanges = 0;       // every gesture started or ended
-    unsigned m_nextRegistration = 0;
     bool m_enabled = true;
 };
 

@@ -4,6 +4,7 @@
 #include "Ref.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 
@@ -14,7 +15,7 @@ class Node;
 /// and sets its priority and node; a listener belongs to at most one registration at a time.
 class EventListener : public Ref, public detail::PoolAllocated {
 public:
-    enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard };
+    enum class Type : std::uint8_t { TouchOneByOne, TouchAllAtOnce, Keyboard };
 
     [[nodiscard]] Type getType() const { return m_type; }
 
@@ -36,19 +37,21 @@ protected:
 private:
     friend class EventDispatcher;
 
+    // NOTE: everything the dispatcher reads lies in the object's first 60 bytes (one cache line with
+    // the reference count and the virtual table); a derived listener's first member may take the
+    // tail padding after them, and its callbacks the cache lines after that.
     Type m_type;
     bool m_enabled = true;
     bool m_registered = false;
     bool m_paused = false;
     int m_fixedPriority = 0;
+    std::uint32_t m_slot = 0;        // where the dispatcher keeps it
     Node* m_node = nullptr;          // not retained: a node removes its listeners before it goes
     EventDispatcher* m_dispatcher = nullptr; // the one it is registered with
     // The node's listeners, in order of registration, are a list through them (head and tail on the node).
     EventListener* m_previousOnNode = nullptr;
     EventListener* m_nextOnNode = nullptr;
-    unsigned m_registrationOrder = 0; // breaks ties among listeners of one node or one fixed priority
-    std::size_t m_slot = 0;           // where the dispatcher keeps it
-    std::size_t m_rank = 0;           // where the dispatcher's ranking of its type held it when built
+    std::uint32_t m_rank = 0;        // where the dispatcher's ranking of its type held it when built
 };
 
 } // namespace engine

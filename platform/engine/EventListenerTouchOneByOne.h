@@ -13,6 +13,10 @@ class Touch;
 /// gets that touch's moves, end and cancel. A swallowing claimer hides the touch from later listeners.
 /// Usage: `auto* l = EventListenerTouchOneByOne::create(); l->onTouchBegan = [](Touch*, Event*) { return true; };`
 class EventListenerTouchOneByOne : public EventListener {
+    // NOTE: first, so it sits in the base's tail padding and the listener fills three cache lines
+    // (the pool's 192-byte blocks start on a line), not four or five.
+    bool m_swallowTouches = false;
+
 public:
     using BeganCallback = std::function<bool(Touch*, Event*)>;
     using TouchCallback = std::function<void(Touch*, Event*)>;
@@ -30,8 +34,6 @@ public:
 
 private:
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
-
-    bool m_swallowTouches = false;
 };
 
 } // namespace engine

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -631,6 +632,77 @@ TEST_F(EventDispatcherTest, AllAtOnceListenerGetsTheTouchesNoOneSwallowed) {
     tap(1);
     EXPECT_EQ(m_journal, (Journal{"button:began0", "button:ended0", "button:began1", "all:began1",
                                   "button:ended1", "all:ended1"}));
+}
+
+// Runs `fn` when it goes: captured by a listener's callback, it tells when the listener is destroyed.
+struct OnDestruction {
+    std::function<void()> fn;
+    ~OnDestruction() { fn(); }
+};
+
+TEST_F(EventDispatcherTest, ANodesListenersAllComeOffBeforeAnyGoesAndWhatTheyAddStays) {
+    // Three listeners of one node, held by nothing but the dispatcher, and one of another dispatcher:
+    // removing the node's listeners unregisters all three before the first is destroyed (so its
+    // destruction, which may reach the dispatcher, finds none of them half removed), destroys them in
+    // order of registration, keeps the one the first's destruction adds and leaves the other
+    // dispatcher's alone.
+    Node* a = node("A", "scene");
+    RefPtr<EventDispatcher> other = EventDispatcher::create();
+    RefPtr<EventListenerTouchOneByOne> foreign = touchListener("foreign");
+    other->addEventListenerWithSceneGraphPriority(foreign, a);
+    EventListenerTouchOneByOne* listeners[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "a" + std::to_string(i);
+        listeners[i] = onNode("A");
+        auto gone = std::make_shared<OnDestruction>();
+        gone->fn = [this, name, i, &listeners] {
+            m_journal.push_back(name + " gone");
+            if (i > 0) return;
+            for (EventListenerTouchOneByOne* l : listeners) {
+                if (l->isRegistered() || l->getSceneGraphNode()) m_journal.push_back("still registered");
+            }
+            dispatcher()->addEventListenerWithSceneGraphPriority(touchListener("late"), m_nodes["A"]);
+        };
+        listeners[i]->onTouchCancelled = [gone](Touch*, Event*) {};
+    }
+    AutoreleasePool::shared().drain(); // the dispatcher's references are the only ones
+    EXPECT_EQ(dispatcher()->getListenerCount(), 3u);
+    dispatcher()->removeEventListenersForTarget(a);
+    EXPECT_EQ(m_journal, (Journal{"a0 gone", "a1 gone", "a2 gone"}));
+    EXPECT_EQ(dispatcher()->getListenerCount(), 1u);
+    EXPECT_TRUE(foreign->isRegistered());
+    EXPECT_EQ(foreign->getSceneGraphNode(), a);
+    m_journal.clear();
+    tap();
+    EXPECT_EQ(m_journal, (Journal{"late:began0"}));
+    other->reset();
+}
+
+TEST_F(EventDispatcherTest, RemovalsLeaveNoGapInOrderCountOrLaterRemovals) {
+    // Removed listeners leave holes in the dispatcher's list that a later registration closes; the
+    // survivors keep their order and each can still be removed by itself.
+    std::vector<RefPtr<EventListenerKeyboard>> keys;
+    auto add = [&] {
+        keys.emplace_back(keyListener("k" + std::to_string(keys.size())));
+        dispatcher()->addEventListenerWithFixedPriority(keys.back(), 1);
+    };
+    for (int i = 0; i < 10; ++i) add();
+    for (int i : {0, 1, 2, 4, 5, 6}) dispatcher()->removeEventListener(keys[static_cast<std::size_t>(i)]);
+    add(); // k10: the holes outnumber the listeners, and close
+    dispatcher()->removeEventListener(keys[8]);
+    add(); // k11
+    AutoreleasePool::shared().drain();
+    EXPECT_EQ(dispatcher()->getListenerCount(), 5u);
+    EXPECT_FALSE(dispatcher()->hasEventListener(keys[8]));
+    EXPECT_EQ(keys[8]->getReferenceCount(), 1u);
+    pressBackKey();
+    EXPECT_EQ(m_journal, (Journal{"k3:pressed6", "k7:pressed6", "k9:pressed6", "k10:pressed6", "k11:pressed6"}));
+    for (auto& k : keys) dispatcher()->removeEventListener(k);
+    EXPECT_EQ(dispatcher()->getListenerCount(), 0u);
+    add();
+    AutoreleasePool::shared().drain();
+    EXPECT_TRUE(dispatcher()->hasEventListener(keys.back()));
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) EXPECT_EQ(keys[i]->getReferenceCount(), 1u) << i;
 }
 
 TEST_F(EventDispatcherTest, ANodeGoingAwayLeavesNoListenerInAnyDispatcher) {
