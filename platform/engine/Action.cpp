@@ -9,8 +9,6 @@ void Action::startWithTarget(Node* target) {
     m_target = target;
 }
 
-void Action::stop() { m_target = nullptr; }
-
 void Action::step(float) {}
 
 void Action::update(float) {}

@@ -15,7 +15,8 @@ public:
     static constexpr int INVALID_TAG = -1;
 
     virtual void startWithTarget(Node* target);
-    virtual void stop();                                       ///< also when stopped early; target cleared
+    /// Also when stopped early; clears the target. Inline: a composite's stop calls its base's.
+    virtual void stop() { m_target = nullptr; }
     /// Advances by dt seconds of virtual time.
     virtual void step(float dt);
     /// Applies progress t in [0, 1]; the heart of each action.

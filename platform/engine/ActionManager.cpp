@@ -4,50 +4,63 @@
 #include "Node.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
-struct ActionManager::Element {
-    Node* target = nullptr;                // null once the node let go of this record
+// NOTE: 32 bytes and aligned to them, so one cache line holds two records and none straddles two:
+// a scene's exit and clean-up touch each node's record, and at scale every touch is a miss.
+struct alignas(32) ActionManager::Element {
+    union {
+        Node* target = nullptr;            // null once the node let go of this record
+        Element* nextFree;                 // while in the pool's list of free records
+    };
+    // The actions, retained, in order; null where removed until the record is tidied. The first in
+    // place (most nodes run one at a time), the rest in a vector made for a second one.
+    Action* first = nullptr;
+    std::vector<Action*>* rest = nullptr;
+    std::uint32_t slot = 0;                // where m_elements lists it
     bool paused = false;
     bool dirty = false;                    // queued for the sweep
-    std::size_t slot = 0;                  // where m_elements lists it
-    std::size_t live = 0;                  // non-null actions
-    // The actions, retained, null where removed until the sweep: the first in place (most nodes
-    // run one at a time), the rest after it.
-    std::size_t size = 0;
-    Action* first = nullptr;
-    std::vector<Action*> rest;
-    Element* nextFree = nullptr;           // the pool's list of free records
 
-    Action*& at(std::size_t i) { return i == 0 ? first : rest[i - 1]; }
-    [[nodiscard]] Action* at(std::size_t i) const { return i == 0 ? first : rest[i - 1]; }
+    [[nodiscard]] std::size_t count() const { return rest ? rest->size() + 1 : (first ? 1 : 0); }
+    Action*& at(std::size_t i) { return i == 0 ? first : (*rest)[i - 1]; }
+    [[nodiscard]] Action* at(std::size_t i) const { return i == 0 ? first : (*rest)[i - 1]; }
+    [[nodiscard]] std::size_t live() const {
+        std::size_t n = first ? 1 : 0;
+        if (rest) n += rest->size() - static_cast<std::size_t>(std::count(rest->begin(), rest->end(), nullptr));
+        return n;
+    }
     void push(Action* action) {
-        if (size++ == 0) {
+        if (count() == 0) {
             first = action;
-        } else {
-            rest.push_back(action);
+            return;
         }
+        if (!rest) rest = new std::vector<Action*>;
+        rest->push_back(action);
     }
     void dropRemoved() {
+        const std::size_t size = count();
         std::size_t kept = 0;
         for (std::size_t i = 0; i < size; ++i) {
             if (Action* action = at(i)) at(kept++) = action;
         }
         if (kept == 0) first = nullptr;
-        rest.resize(kept > 0 ? kept - 1 : 0);
-        size = kept;
+        if (rest) rest->resize(kept > 0 ? kept - 1 : 0);
     }
     [[nodiscard]] std::size_t indexOf(const Action* action) const {
+        const std::size_t size = count();
         for (std::size_t i = 0; i < size; ++i) {
             if (at(i) == action) return i;
         }
         return size;
     }
 };
+static_assert(sizeof(ActionManager::Element) == 32);
 
 namespace {
 constexpr std::size_t kElementsPerBlock = 256;
+constexpr std::size_t kFewHoles = 64; // below this many, adding leaves the holes to the update
 } // namespace
 
 ActionManager::ActionManager() = default;
@@ -71,7 +84,7 @@ ActionManager::Element* ActionManager::newElement() {
     }
     Element* element = m_free;
     m_free = element->nextFree;
-    element->nextFree = nullptr;
+    element->target = nullptr;
     ++m_inUse;
     return element;
 }
@@ -79,48 +92,84 @@ ActionManager::Element* ActionManager::newElement() {
 void ActionManager::freeElement(Element& element) {
     m_elements[element.slot] = nullptr;
     ++m_holes;
-    element.target = nullptr;
-    element.paused = false;
-    element.size = 0;
+    delete element.rest;
+    element.rest = nullptr;
     element.first = nullptr;
-    element.rest.clear();
+    element.paused = false;
+    element.dirty = false;
     element.nextFree = m_free;
     m_free = &element;
-    --m_inUse;
+    if (--m_inUse == 0) {
+        // Nothing runs: the whole pool goes at once.
+        m_elements.clear();
+        m_holes = 0;
+        m_free = nullptr;
+        m_blocks.clear();
+    }
+}
+
+void ActionManager::closeHoles() {
+    std::erase(m_elements, nullptr);
+    for (std::size_t i = 0; i < m_elements.size(); ++i) m_elements[i]->slot = static_cast<std::uint32_t>(i);
+    m_holes = 0;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Element* element = target->m_actionElement;
     if (!element) {
+        // Many nodes went since the last update (a scene built while the Director is paused): close
+        // their holes before the list grows on.
+        if (!m_updating && m_holes > kFewHoles && m_holes * 2 > m_elements.size()) closeHoles();
         element = newElement();
         element->target = target;
-        element->slot = m_elements.size();
+        element->slot = static_cast<std::uint32_t>(m_elements.size());
         m_elements.push_back(element);
         target->m_actionElement = element;
         element->paused = paused;
-    } else if (element->live == 0) {
+    } else if (element->live() == 0) {
         element->paused = paused; // emptied in this frame, not swept yet: it starts over
     }
     action->retain();
     element->push(action);
-    ++element->live;
 }
 
 void ActionManager::removeAt(Element& element, std::size_t index) {
     Action* action = element.at(index);
     if (!action) return;
     element.at(index) = nullptr;
-    --element.live;
-    if (!element.dirty) {
-        element.dirty = true;
-        m_dirty.push_back(&element);
-    }
-    // What an action holds may go with it, a node and its actions too: no sweep until this returns.
+    // What an action holds may go with it, a node and its actions too: nothing is freed until this
+    // returns.
     ++m_releasing;
     action->stop();
     action->release();
     --m_releasing;
+}
+
+void ActionManager::queue(Element& element) {
+    if (element.dirty) return;
+    element.dirty = true;
+    m_dirty.push_back(&element);
+}
+
+void ActionManager::settle(Element& element) {
+    if (m_updating || m_releasing > 0) {
+        queue(element);
+        return;
+    }
+    // A record queued meanwhile (its node went inside a release) is the sweep's.
+    if (!element.dirty) tidy(element);
+    if (!m_dirty.empty()) collectGarbage();
+}
+
+void ActionManager::tidy(Element& element) {
+    if (element.live() != 0) {
+        element.dropRemoved();
+        return;
+    }
+    // Emptied: the node lets go of it now, so its next action starts a new record at the end.
+    if (element.target) element.target->m_actionElement = nullptr;
+    freeElement(element);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -129,7 +178,7 @@ void ActionManager::removeAction(Action* action) {
     if (!element) {
         // Not started yet: look through every element.
         for (Element* e : m_elements) {
-            if (e && e->indexOf(action) < e->size) {
+            if (e && e->indexOf(action) < e->count()) {
                 element = e;
                 break;
             }
@@ -137,54 +186,62 @@ void ActionManager::removeAction(Action* action) {
     }
     if (!element) return;
     const std::size_t index = element->indexOf(action);
-    if (index < element->size) removeAt(*element, index);
-    if (!m_updating) collectGarbage();
+    if (index == element->count()) return;
+    removeAt(*element, index);
+    settle(*element);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     Element* element = find(target);
     if (!element) return;
-    for (std::size_t i = 0; i < element->size; ++i) {
+    const std::size_t count = element->count();
+    for (std::size_t i = 0; i < count; ++i) {
         if (element->at(i) && element->at(i)->getTag() == tag) {
             removeAt(*element, i);
-            break;
+            settle(*element);
+            return;
         }
     }
-    if (!m_updating) collectGarbage();
 }
 
 void ActionManager::removeAll(Element& element) {
-    for (std::size_t i = 0; i < element.size; ++i) removeAt(element, i);
+    // Actions started by a stop are stopped too.
+    for (std::size_t i = 0; i < element.count(); ++i) removeAt(element, i);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* element = find(target);
     if (!element) return;
     removeAll(*element);
-    if (!m_updating) collectGarbage();
+    settle(*element);
 }
 
 void ActionManager::forgetTarget(Node* target) {
     Element* element = find(target);
     if (!element) return;
     removeAll(*element);
-    // The record stays queued for the sweep, which must not reach the node any more.
+    // A record left for the sweep must not reach the node any more.
     element->target = nullptr;
     target->m_actionElement = nullptr;
-    if (!m_updating) collectGarbage();
+    settle(*element);
 }
 
 void ActionManager::removeAllActions() {
-    for (Element* element : m_elements) {
-        if (element) removeAll(*element);
+    ++m_releasing; // everything goes through the sweep
+    for (std::size_t e = 0; e < m_elements.size(); ++e) {
+        if (Element* element = m_elements[e]) {
+            removeAll(*element);
+            queue(*element);
+        }
     }
-    if (!m_updating) collectGarbage();
+    --m_releasing;
+    if (!m_updating && m_releasing == 0) collectGarbage();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     const Element* element = find(target);
     if (!element) return nullptr;
-    for (std::size_t i = 0; i < element->size; ++i) {
+    for (std::size_t i = 0; i < element->count(); ++i) {
         Action* action = element->at(i);
         if (action && action->getTag() == tag) return action;
     }
@@ -193,7 +250,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     const Element* element = find(target);
-    return element ? element->live : 0;
+    return element ? element->live() : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -211,13 +268,24 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 
 void ActionManager::update(float dt) {
     m_updating = true;
+    // The walk closes the holes as it goes: no record is freed while updating, and records added
+    // meanwhile are appended beyond `elementCount`.
     const std::size_t elementCount = m_elements.size();
+    std::size_t kept = 0;
     for (std::size_t e = 0; e < elementCount; ++e) {
-        Element* element = m_elements[e]; // no record is freed while updating: holes stay until the sweep
-        if (!element || element->paused || element->live == 0) continue;
+        Element* element = m_elements[e];
+        if (!element) continue;
+        if (kept != e) {
+            m_elements[kept] = element;
+            m_elements[e] = nullptr;
+            element->slot = static_cast<std::uint32_t>(kept);
+        }
+        ++kept;
+        if (element->paused || !element->target) continue;
+        const std::size_t actionCount = element->count();
+        if (actionCount == 0) continue;
         Node* target = element->target;
         target->retain(); // an action may remove its node; it must live to the end of its step
-        const std::size_t actionCount = element->size;
         for (std::size_t i = 0; i < actionCount && !element->paused; ++i) {
             Action* action = element->at(i);
             if (!action) continue;
@@ -225,39 +293,36 @@ void ActionManager::update(float dt) {
             if (!action->getTarget()) action->startWithTarget(target);
             action->step(dt);
             // The step may have removed this action (stop by tag from its own call step).
-            if (element->at(i) == action && action->isDone()) removeAt(*element, i);
+            if (element->at(i) == action && action->isDone()) {
+                removeAt(*element, i);
+                queue(*element);
+            }
             action->release();
         }
         target->release(); // may destroy the node, which only lets go of its record
     }
+    if (kept != elementCount) {
+        for (std::size_t e = elementCount; e < m_elements.size(); ++e) {
+            m_elements[kept] = m_elements[e];
+            m_elements[kept]->slot = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+        m_elements.resize(kept);
+    }
+    m_holes = 0;
     m_updating = false;
     collectGarbage();
 }
 
 void ActionManager::collectGarbage() {
     if (m_releasing > 0) return; // the caller sweeps when it is done
-    for (Element* element : m_dirty) {
+    // NOTE: by index: freeing the last record in use clears the pool, and the list with it.
+    while (!m_dirty.empty()) {
+        Element* element = m_dirty.back();
+        m_dirty.pop_back();
         element->dirty = false;
-        element->dropRemoved();
-        if (element->live != 0) continue;
-        // Emptied: the node lets go of it now, so its next action starts a new element at the end.
-        if (element->target) element->target->m_actionElement = nullptr;
-        freeElement(*element);
+        tidy(*element);
     }
-    m_dirty.clear();
-    if (m_inUse == 0) {
-        // Nothing runs: the whole pool goes at once.
-        m_elements.clear();
-        m_holes = 0;
-        m_free = nullptr;
-        m_blocks.clear();
-        return;
-    }
-    if (m_holes == 0 || m_holes * 2 < m_elements.size()) return;
-    // Close the holes, keeping the order of first action.
-    std::erase(m_elements, nullptr);
-    for (std::size_t i = 0; i < m_elements.size(); ++i) m_elements[i]->slot = i;
-    m_holes = 0;
 }
 
 } // namespace engine

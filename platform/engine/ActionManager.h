@@ -46,15 +46,21 @@ private:
     [[nodiscard]] Element* find(const Node* target) const;
     Element* newElement();
     void freeElement(Element& element);
-    void removeAt(Element& element, std::size_t index);
-    void removeAll(Element& element); ///< every action of the element, in order
+    void removeAt(Element& element, std::size_t index); ///< stops and releases; the record is tidied later
+    void removeAll(Element& element);                   ///< every action of the element, in order
+    void queue(Element& element);                       ///< for the sweep
+    void settle(Element& element);                      ///< after a removal: tidies now or queues
+    void tidy(Element& element);                        ///< frees an emptied record, else closes its gaps
     void collectGarbage();
+    void closeHoles();
 
-    // NOTE: removals touch only the elements they emptied (queued in m_dirty), and emptied elements
-    // leave holes in m_elements that are closed once they are half of it, so tearing down a scene of
-    // n nodes with actions costs O(n), not O(n²).
+    // NOTE: a removal outside the update tidies its record at once (an emptied one goes back to the
+    // pool), so tearing down a scene touches each record once. Inside the update, or while a release
+    // runs (what an action holds may take other nodes along), records are queued in m_dirty and swept
+    // after. Freed records leave holes in m_elements, closed by the update's own walk, when adding
+    // finds them half of it, or when nothing is left.
     std::vector<Element*> m_elements;                          // in order of first action; null: a hole
-    std::vector<Element*> m_dirty;                             // elements with removed actions to sweep
+    std::vector<Element*> m_dirty;                             // records with removed actions to sweep
     std::size_t m_holes = 0;
     bool m_updating = false;
     int m_releasing = 0;                                       // actions being stopped and released

@@ -6,6 +6,7 @@
 #include "Node.h"
 #include "Scene.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,28 @@ public:
     int cries = 0;
     std::vector<Ref*> senders;
 };
+
+/// Logs its node's tag at every step and never ends.
+class TagLogger : public Action {
+public:
+    static TagLogger* create(std::vector<int>* log) {
+        auto* logger = new TagLogger();
+        logger->m_log = log;
+        logger->autorelease();
+        return logger;
+    }
+    void step(float) override { m_log->push_back(getTarget()->getTag()); }
+    [[nodiscard]] bool isDone() const override { return false; }
+
+private:
+    std::vector<int>* m_log = nullptr;
+};
+
+std::vector<int> tagsFrom(int first, int last, int stride) {
+    std::vector<int> tags;
+    for (int tag = first; tag <= last; tag += stride) tags.push_back(tag);
+    return tags;
+}
 
 TEST_F(ActionManagerTest, FinalCallStepMayStopItselfAndStartTheSameTag) {
     Crier* crier = Crier::create();
@@ -174,6 +197,61 @@ TEST_F(ActionManagerTest, AnActionHoldingTheLastReferenceToAnotherNodeMayTakeItA
     holder->runAction(MoveBy::create(1.f, {60, 0}));
     step(30);
     EXPECT_NEAR(holder->getPositionX(), before + 30.f, 1e-3);
+}
+
+TEST_F(ActionManagerTest, NodesStepInOrderOfFirstActionAcrossFreedAndReusedRecords) {
+    std::vector<int> log;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 200; ++i) {
+        Node* node = Node::create();
+        node->setTag(i);
+        m_scene->addChild(node);
+        node->runAction(TagLogger::create(&log));
+        nodes.push_back(node);
+    }
+    step();
+    EXPECT_EQ(log, tagsFrom(0, 199, 1));
+
+    // Between frames records go as their nodes stop or go; a node that starts again comes last.
+    for (int i = 0; i < 200; i += 2) nodes[static_cast<std::size_t>(i)]->stopAllActions();
+    for (int i = 101; i < 200; i += 2) nodes[static_cast<std::size_t>(i)]->removeFromParent();
+    EXPECT_EQ(nodes[0]->getNumberOfRunningActions(), 0u);
+    nodes[0]->runAction(TagLogger::create(&log)); // most of the list is holes by now
+    Node* late = Node::create();
+    late->setTag(200);
+    m_scene->addChild(late);
+    late->runAction(TagLogger::create(&log));
+    nodes[3]->stopAllActions(); // goes after the holes were closed
+    std::vector<int> expected = tagsFrom(5, 99, 2);
+    expected.insert(expected.begin(), 1);
+    expected.push_back(0);
+    expected.push_back(200);
+    log.clear();
+    step();
+    EXPECT_EQ(log, expected);
+
+    nodes[99]->stopAllActions(); // after the frame's walk renumbered the records
+    expected.erase(std::find(expected.begin(), expected.end(), 99));
+    log.clear();
+    step();
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(nodes[99]->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(nodes[97]->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(ActionManagerTest, ANodeHeldOnlyByItsOwnActionMayGoWhenItsActionsStop) {
+    // The release of its first action destroys the node, which lets go of its record while its
+    // clean-up is still stopping the rest.
+    Node* node = Node::create();
+    node->runAction(CallFunc::create([kept = RefPtr<Node>(node)] { (void)kept; }));
+    node->runAction(DelayTime::create(1.f));
+    step(); // the pool lets go: the call action holds the only reference
+    node->stopAllActions();
+    Node* other = Node::create();
+    m_scene->addChild(other);
+    other->runAction(MoveBy::create(1.f, {60, 0}));
+    step(30);
+    EXPECT_NEAR(other->getPositionX(), 30.f, 1e-3);
 }
 
 } // namespace
