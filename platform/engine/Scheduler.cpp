@@ -30,37 +30,73 @@ struct Scheduler::TargetState : detail::PoolAllocated {
     TargetState** slot = nullptr;         // the node's pointer to this record; null when keyed
     TargetState* previous = nullptr;      // the scheduler's list of records
     TargetState* next = nullptr;
-    bool paused = false;
-    int references = 0;                   // live timers and update entries
-    std::vector<Timer*> timers;           // live timers only
+    Timer* timers = nullptr;              // live timers only, the latest first, through Timer::nextOfTarget
     UpdateEntry* update = nullptr;        // the live per-frame update
+    bool paused = false;
 };
 
+// NOTE: what unscheduling and destroying a timer or an update entry touch comes first, so it mostly
+// lies in one cache line.
 struct Scheduler::Timer : detail::PoolAllocated {
-    void* target = nullptr;
-    TargetState* state = nullptr;
+    TargetState* state = nullptr;         // null once dead
+    Timer* nextOfTarget = nullptr;
+    std::uint32_t slot = 0;               // where m_timers lists it
+    bool dead = false;
+    bool useDelay = false;
+    Callback callback;
+    std::string key;
     Ref* keep = nullptr;                  // held around each call
     SEL_SCHEDULE selector = nullptr;      // called on `keep` when set, else `callback`
-    std::string key;
-    Callback callback;
     double interval = 0.0;
     double delay = 0.0;
+    double elapsed = 0.0;
     unsigned repeat = 0;
     unsigned timesExecuted = 0;
-    double elapsed = 0.0;
-    bool useDelay = false;
-    bool dead = false;
 };
 
 struct Scheduler::UpdateEntry : detail::PoolAllocated {
-    void* target = nullptr;
-    TargetState* state = nullptr;
-    Ref* keep = nullptr;
-    int priority = 0;
-    std::uint64_t sequence = 0;
-    Callback callback;
+    static constexpr std::uint32_t kPending = UINT32_MAX; // in m_pendingUpdates
+
+    TargetState* state = nullptr;         // null once dead
+    std::uint32_t slot = kPending;        // where m_updates lists it
     bool dead = false;
+    int priority = 0;
+    Callback callback;
+    Ref* keep = nullptr;
 };
+
+namespace {
+constexpr std::size_t kFewHoles = 64; // below this many, adding leaves the holes to the update
+
+/// Drops the holes of a list of records that know their place in it.
+template <class T>
+void closeHoles(std::vector<std::unique_ptr<T>>& list, std::size_t& holes) {
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->slot = static_cast<std::uint32_t>(i);
+    holes = 0;
+}
+
+/// The update's walk: the record at `from`, moved down to `kept` over the holes before it.
+template <class T>
+T* keepAt(std::vector<std::unique_ptr<T>>& list, std::size_t from, std::size_t kept) {
+    T* record = list[from].get();
+    if (kept != from) {
+        list[kept] = std::move(list[from]);
+        record->slot = static_cast<std::uint32_t>(kept);
+    }
+    return record;
+}
+
+/// Destroys a record now and leaves a hole; an all-holes list is emptied.
+template <class T>
+void dropAt(std::vector<std::unique_ptr<T>>& list, std::size_t slot, std::size_t& holes) {
+    list[slot].reset();
+    if (++holes == list.size()) {
+        list.clear();
+        holes = 0;
+    }
+}
+} // namespace
 
 Scheduler::Scheduler() = default;
 
@@ -115,7 +151,7 @@ void Scheduler::releaseState(TargetState& state) {
 Scheduler::Timer* Scheduler::findTimer(const Key& key, SEL_SCHEDULE selector, const std::string& name) const {
     const TargetState* state = findState(key);
     if (!state) return nullptr;
-    for (Timer* timer : state->timers) {
+    for (Timer* timer = state->timers; timer; timer = timer->nextOfTarget) {
         if (selector ? timer->selector == selector : (!timer->selector && timer->key == name)) return timer;
     }
     return nullptr;
@@ -129,7 +165,6 @@ void Scheduler::scheduleTimer(const Callback& callback, SEL_SCHEDULE selector, c
         return;
     }
     auto timer = std::make_unique<Timer>();
-    timer->target = key.target;
     timer->keep = key.keep;
     timer->selector = selector;
     if (!selector) {
@@ -139,8 +174,11 @@ void Scheduler::scheduleTimer(const Callback& callback, SEL_SCHEDULE selector, c
     configure(*timer, intervalSeconds, repeat, delaySeconds);
     TargetState& state = stateFor(key, paused);
     timer->state = &state;
-    ++state.references;
-    state.timers.push_back(timer.get());
+    timer->nextOfTarget = state.timers;
+    state.timers = timer.get();
+    // Many timers went since the last update (the Director paused): close their holes first.
+    if (!m_updating && m_timerHoles > kFewHoles && m_timerHoles * 2 > m_timers.size()) closeHoles(m_timers, m_timerHoles);
+    timer->slot = static_cast<std::uint32_t>(m_timers.size());
     m_timers.push_back(std::move(timer));
 }
 
@@ -186,30 +224,35 @@ void Scheduler::configure(Timer& timer, float intervalSeconds, unsigned repeat, 
 
 void Scheduler::killTimer(Timer& timer) {
     if (timer.dead) return;
+    Timer** link = &timer.state->timers;
+    while (*link != &timer) link = &(*link)->nextOfTarget;
+    *link = timer.nextOfTarget;
+    // It goes now, with what its callback holds, unless the callback may be running (callbacks run
+    // only while updating).
+    if (!m_updating) {
+        dropAt(m_timers, timer.slot, m_timerHoles);
+        return;
+    }
     timer.dead = true;
-    auto& list = timer.state->timers;
-    list.erase(std::remove(list.begin(), list.end(), &timer), list.end());
-    --timer.state->references;
-    // NOTE: a dead entry never reads its state again, which may go before the entry is swept.
+    // NOTE: a dead timer never reads its state again, which may go before the timer does.
     timer.state = nullptr;
-    // What the callback holds goes now, unless it may be running (callbacks run only while updating).
-    if (!m_updating) timer.callback = nullptr;
-    ++m_deadEntries;
+    m_deadTimers.push_back(&timer);
 }
 
 void Scheduler::killUpdate(TargetState& state) {
     UpdateEntry* entry = std::exchange(state.update, nullptr);
     if (!entry) return;
+    if (!m_updating) {
+        dropAt(m_updates, entry->slot, m_updateHoles); // nothing is pending between frames
+        return;
+    }
     entry->dead = true;
-    --state.references;
     entry->state = nullptr;
-    if (!m_updating) entry->callback = nullptr;
-    ++m_deadEntries;
+    m_deadUpdates.push_back(entry);
 }
 
 void Scheduler::unscheduleTimer(const Key& key, SEL_SCHEDULE selector, const std::string& name) {
     if (Timer* timer = findTimer(key, selector, name)) killTimer(*timer);
-    if (!m_updating) collectGarbage();
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) { unscheduleTimer(keyOf(target), nullptr, key); }
@@ -248,19 +291,15 @@ void Scheduler::scheduleUpdateOf(const Callback& callback, const Key& key, int p
         killUpdate(state);
     }
     auto entry = std::make_unique<UpdateEntry>();
-    entry->target = key.target;
     entry->state = &state;
     entry->keep = key.keep;
     entry->priority = priority;
-    entry->sequence = ++m_sequence;
     entry->callback = callback;
-    ++state.references;
     state.update = entry.get();
     if (m_updating) {
         m_pendingUpdates.push_back(std::move(entry));
     } else {
         insertUpdate(std::move(entry));
-        collectGarbage();
     }
 }
 
@@ -273,17 +312,19 @@ void Scheduler::scheduleUpdate(const Callback& callback, Node* target, int prior
 }
 
 void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
+    static_assert(sizeof(UpdateEntry) <= 64, "an update entry fits a cache line");
+    if (m_updateHoles > 0) closeHoles(m_updates, m_updateHoles);
     // Equal priorities keep the order of scheduling: insert after every entry of the same priority.
     auto at = std::upper_bound(m_updates.begin(), m_updates.end(), entry->priority,
                                [](int priority, const std::unique_ptr<UpdateEntry>& e) { return priority < e->priority; });
-    m_updates.insert(at, std::move(entry));
+    at = m_updates.insert(at, std::move(entry));
+    for (auto it = at; it != m_updates.end(); ++it) (*it)->slot = static_cast<std::uint32_t>(it - m_updates.begin());
 }
 
 void Scheduler::unscheduleUpdateOf(const Key& key) {
     TargetState* state = findState(key);
     if (!state || !state->update) return;
     killUpdate(*state);
-    if (!m_updating) collectGarbage();
 }
 
 void Scheduler::unscheduleUpdate(void* target) { unscheduleUpdateOf(keyOf(target)); }
@@ -303,29 +344,32 @@ bool Scheduler::isUpdateScheduled(const Node* target) const {
 void Scheduler::unscheduleAllOf(const Key& key) {
     TargetState* state = findState(key);
     if (!state) return;
-    while (!state->timers.empty()) killTimer(*state->timers.back());
+    while (state->timers) killTimer(*state->timers);
     killUpdate(*state);
     // Nothing refers to the record any more (dead entries forgot it), so it goes at once, mid-frame
     // too: a target destroyed now leaves no pause state behind for a newcomer at its address.
     releaseState(*state);
-    if (!m_updating) collectGarbage();
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) { unscheduleAllOf(keyOf(target)); }
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
-    if (target && target->m_schedulerState) unscheduleAllOf(keyOf(target));
+    // Called for every node at clean-up and destruction; most have nothing scheduled.
+    if (target && (target->m_schedulerState || !m_targets.empty())) unscheduleAllOfNode(target);
+}
+
+void Scheduler::unscheduleAllOfNode(Node* target) {
+    if (target->m_schedulerState) unscheduleAllOf(keyOf(target));
     // What was keyed by the node's address as a plain pointer ends with it too.
-    if (target && !m_targets.empty()) unscheduleAllOf(keyOf(static_cast<void*>(target)));
+    if (!m_targets.empty()) unscheduleAllOf(keyOf(static_cast<void*>(target)));
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& timer : m_timers) {
-        if (!timer->dead) killTimer(*timer);
+    for (TargetState* state = m_states; state; state = state->next) {
+        while (state->timers) killTimer(*state->timers);
+        killUpdate(*state);
     }
-    for (TargetState* state = m_states; state; state = state->next) killUpdate(*state);
     if (m_updating) return;
-    collectGarbage(true);
     while (m_states) releaseState(*m_states);
 }
 
@@ -365,23 +409,30 @@ bool Scheduler::isTargetPaused(const Node* target) const {
 
 std::size_t Scheduler::getTimerCount() const {
     std::size_t count = 0;
-    for (const auto& timer : m_timers) count += timer->dead ? 0 : 1;
+    for (const auto& timer : m_timers) count += timer && !timer->dead ? 1 : 0;
     return count;
 }
 
 void Scheduler::update(float dt) {
     m_updating = true;
 
-    // Entries scheduled meanwhile wait in m_pendingUpdates, so the size holds.
+    // The walks close the holes as they go: nothing is destroyed while updating. Entries scheduled
+    // meanwhile wait in m_pendingUpdates, so the size holds.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < m_updates.size(); ++i) {
-        UpdateEntry& entry = *m_updates[i];
+        if (!m_updates[i]) continue;
+        UpdateEntry& entry = *keepAt(m_updates, i, kept++);
         if (entry.dead || entry.state->paused) continue;
         callHolding(entry.keep, entry.callback, dt);
     }
+    m_updates.resize(kept);
+    m_updateHoles = 0;
 
     const std::size_t timerCount = m_timers.size(); // timers added by callbacks start next frame
+    kept = 0;
     for (std::size_t i = 0; i < timerCount; ++i) {
-        Timer& timer = *m_timers[i];
+        if (!m_timers[i]) continue;
+        Timer& timer = *keepAt(m_timers, i, kept++);
         if (timer.dead || timer.state->paused) continue;
         timer.elapsed += dt;
         const double due = timer.useDelay ? timer.delay : timer.interval;
@@ -400,29 +451,27 @@ void Scheduler::update(float dt) {
         }
         if (!timer.dead && timer.repeat != REPEAT_FOREVER && timer.timesExecuted > timer.repeat) killTimer(timer);
     }
+    for (std::size_t i = timerCount; i < m_timers.size(); ++i) keepAt(m_timers, i, kept++);
+    m_timers.resize(kept);
+    m_timerHoles = 0;
 
     m_updating = false;
-    for (auto& entry : m_pendingUpdates) {
-        if (entry->dead) {
-            --m_deadEntries; // never joined the list
-            continue;
-        }
-        insertUpdate(std::move(entry));
-    }
-    m_pendingUpdates.clear();
-    collectGarbage(true);
+    endFrame();
 }
 
-void Scheduler::collectGarbage(bool atFrameEnd) {
-    if (m_deadEntries == 0) return;
-    // Between frames the dead wait until they are half of the lists, so unscheduling n targets one
-    // by one (a scene's teardown) costs O(n); at the end of a frame they all go, with the callbacks
-    // that were killed while they might have been running.
-    const std::size_t all = m_timers.size() + m_updates.size();
-    if (!atFrameEnd && m_deadEntries * 2 < all) return;
-    std::erase_if(m_timers, [](const std::unique_ptr<Timer>& t) { return t->dead; });
-    std::erase_if(m_updates, [](const std::unique_ptr<UpdateEntry>& e) { return e->dead; });
-    m_deadEntries = 0;
+void Scheduler::endFrame() {
+    // What was killed during the frame goes now, with the callbacks that might have been running.
+    for (Timer* timer : m_deadTimers) dropAt(m_timers, timer->slot, m_timerHoles);
+    m_deadTimers.clear();
+    for (UpdateEntry* entry : m_deadUpdates) {
+        if (entry->slot != UpdateEntry::kPending) dropAt(m_updates, entry->slot, m_updateHoles);
+    }
+    m_deadUpdates.clear();
+    std::vector<std::unique_ptr<UpdateEntry>> pending;
+    pending.swap(m_pendingUpdates);
+    for (auto& entry : pending) {
+        if (!entry->dead) insertUpdate(std::move(entry)); // a dead one, never listed, goes here
+    }
 }
 
 } // namespace engine

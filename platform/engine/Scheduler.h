@@ -115,21 +115,29 @@ private:
     void scheduleUpdateOf(const Callback& callback, const Key& key, int priority, bool paused);
     void unscheduleUpdateOf(const Key& key);
     void unscheduleAllOf(const Key& key);
+    void unscheduleAllOfNode(Node* target);
     static void configure(Timer& timer, float intervalSeconds, unsigned repeat, float delaySeconds);
     void killTimer(Timer& timer);
     void killUpdate(TargetState& state);
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
-    void collectGarbage(bool atFrameEnd = false);
+    void endFrame();
     void releaseState(TargetState& state);
 
+    // NOTE: what is unscheduled outside the update is destroyed at once and leaves a hole in its
+    // list, so tearing down a scene touches each timer and update entry once. Inside the update what
+    // is killed waits for the end of the frame (its callback may be running). The holes are closed by
+    // the update's own walk, before an update entry is inserted, when adding a timer finds them half
+    // of the list, or when nothing is left.
     // Every record, whichever way it is found: each node's own and those keyed in m_targets.
     TargetState* m_states = nullptr;                            // a list through the records
     std::unordered_map<const void*, TargetState*> m_targets;    // targets other than nodes
     std::vector<std::unique_ptr<UpdateEntry>> m_updates;        // sorted by priority, then scheduling order
     std::vector<std::unique_ptr<UpdateEntry>> m_pendingUpdates; // scheduled while updating
     std::vector<std::unique_ptr<Timer>> m_timers;               // in order of scheduling
-    std::uint64_t m_sequence = 0;
-    std::size_t m_deadEntries = 0;                            // dead timers and updates not yet swept
+    std::vector<UpdateEntry*> m_deadUpdates;                    // killed while updating
+    std::vector<Timer*> m_deadTimers;
+    std::size_t m_updateHoles = 0;
+    std::size_t m_timerHoles = 0;
     bool m_updating = false;
 };
 

@@ -5,6 +5,8 @@
 #include "Scene.h"
 #include "Scheduler.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,85 @@ TEST_F(SchedulerTest, ANodeKeyedAsAPlainPointerEndsWithTheNode) {
     step();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scheduler->getTimerCount(), before);
+}
+
+TEST_F(SchedulerTest, UpdatesAndTimersKeepTheirOrderAcrossUnschedulingBetweenFrames) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    std::vector<int> updates;
+    std::vector<int> timers;
+    std::vector<int> targets(201);
+    auto start = [&](int i, int priority) {
+        scheduler->scheduleUpdate([&, i](float) { updates.push_back(i); }, &targets[static_cast<std::size_t>(i)],
+                                  priority, false);
+        scheduler->schedule([&, i](float) { timers.push_back(i); }, &targets[static_cast<std::size_t>(i)], 0.f, false,
+                            "tick");
+    };
+    auto stop = [&](int i) { scheduler->unscheduleAllForTarget(&targets[static_cast<std::size_t>(i)]); };
+    auto expectFrame = [&](const std::vector<int>& expectedUpdates, const std::vector<int>& expectedTimers) {
+        updates.clear();
+        timers.clear();
+        step();
+        EXPECT_EQ(updates, expectedUpdates);
+        EXPECT_EQ(timers, expectedTimers);
+    };
+    auto range = [](int first, int last, int stride) {
+        std::vector<int> values;
+        for (int v = first; v <= last; v += stride) values.push_back(v);
+        return values;
+    };
+    auto join = [](std::vector<int> a, const std::vector<int>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto without = [](std::vector<int> a, const std::vector<int>& gone) {
+        std::erase_if(a, [&](int v) { return std::find(gone.begin(), gone.end(), v) != gone.end(); });
+        return a;
+    };
+    for (int i = 0; i < 200; ++i) start(i, i % 2); // odd ones after the even ones
+    expectFrame(join(range(0, 198, 2), range(1, 199, 2)), range(0, 199, 1));
+
+    // Between frames most of the lists go; a newcomer goes after the last of its priority, and what
+    // goes after it is found in the lists as they are now.
+    for (int i = 0; i < 10; ++i) stop(i);
+    for (int i = 100; i < 200; ++i) stop(i);
+    start(200, 0);
+    stop(20);
+    stop(21);
+    expectFrame(join(join(without(range(10, 98, 2), {20}), {200}), without(range(11, 99, 2), {21})),
+                join(without(range(10, 99, 1), {20, 21}), {200}));
+
+    stop(99); // after the frame's walk closed the holes
+    scheduler->unscheduleUpdate(&targets[200]);
+    expectFrame(join(without(range(10, 98, 2), {20}), without(range(11, 97, 2), {21})),
+                join(without(range(10, 98, 1), {20, 21}), {200}));
+    EXPECT_EQ(scheduler->getTimerCount(), 88u);
+    for (int i = 10; i <= 200; ++i) stop(i);
+}
+
+TEST_F(SchedulerTest, ACallbackGoesAtOnceBetweenFramesAndAtTheFrameEndWhenKilledDuringIt) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    auto token = std::make_shared<int>(0);
+    int a = 0, b = 0;
+    scheduler->schedule([token](float) {}, &a, 0.f, false, "held");
+    scheduler->unschedule("held", &a);
+    EXPECT_EQ(token.use_count(), 1) << "unscheduled between frames: gone at once";
+
+    scheduler->schedule([token](float) {}, &a, 0.f, false, "held");
+    scheduler->scheduleUpdate([token](float) {}, &b, 0, false);
+    scheduler->schedule(
+        [&, token](float) {
+            scheduler->unschedule("held", &a);
+            scheduler->unscheduleUpdate(&b);
+            scheduler->unschedule("self", &b); // this very callback
+            ++*token; // still here: it may not go while it runs
+            EXPECT_EQ(token.use_count(), 4) << "what was killed in this frame is kept to its end";
+        },
+        &b, 0.f, false, "self");
+    step();
+    EXPECT_EQ(*token, 1);
+    EXPECT_EQ(token.use_count(), 1) << "killed during the frame: gone at its end";
+    EXPECT_FALSE(scheduler->isScheduled("self", &b));
+    EXPECT_FALSE(scheduler->isUpdateScheduled(&b));
 }
 
 } // namespace
