@@ -67,7 +67,7 @@ ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
-ActionManager::Element* ActionManager::find(const Node* target) const {
+inline ActionManager::Element* ActionManager::find(const Node* target) const {
     return target ? target->m_actionElement : nullptr;
 }
 
@@ -89,7 +89,7 @@ ActionManager::Element* ActionManager::newElement() {
     return element;
 }
 
-void ActionManager::freeElement(Element& element) {
+inline void ActionManager::freeElement(Element& element) {
     m_elements[element.slot] = nullptr;
     ++m_holes;
     delete element.rest;
@@ -134,7 +134,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     element->push(action);
 }
 
-void ActionManager::removeAt(Element& element, std::size_t index) {
+inline void ActionManager::removeAt(Element& element, std::size_t index) {
     Action* action = element.at(index);
     if (!action) return;
     element.at(index) = nullptr;
@@ -146,13 +146,13 @@ void ActionManager::removeAt(Element& element, std::size_t index) {
     --m_releasing;
 }
 
-void ActionManager::queue(Element& element) {
+inline void ActionManager::queue(Element& element) {
     if (element.dirty) return;
     element.dirty = true;
     m_dirty.push_back(&element);
 }
 
-void ActionManager::settle(Element& element) {
+inline void ActionManager::settle(Element& element) {
     if (m_updating || m_releasing > 0) {
         queue(element);
         return;
@@ -162,7 +162,7 @@ void ActionManager::settle(Element& element) {
     if (!m_dirty.empty()) collectGarbage();
 }
 
-void ActionManager::tidy(Element& element) {
+inline void ActionManager::tidy(Element& element) {
     if (element.live() != 0) {
         element.dropRemoved();
         return;
@@ -204,7 +204,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     }
 }
 
-void ActionManager::removeAll(Element& element) {
+inline void ActionManager::removeAll(Element& element) {
     // Actions started by a stop are stopped too.
     for (std::size_t i = 0; i < element.count(); ++i) removeAt(element, i);
 }

@@ -108,7 +108,7 @@ Scheduler::~Scheduler() {
     }
 }
 
-Scheduler::Key Scheduler::keyOf(Node* target) {
+inline Scheduler::Key Scheduler::keyOf(Node* target) {
     return target ? Key{target, &target->m_schedulerState, target} : Key{nullptr, nullptr, nullptr};
 }
 
@@ -129,7 +129,7 @@ Scheduler::TargetState& Scheduler::stateFor(const Key& key, bool pausedIfNew) {
     return *state;
 }
 
-Scheduler::TargetState* Scheduler::findState(const Key& key) const {
+inline Scheduler::TargetState* Scheduler::findState(const Key& key) const {
     if (key.slot) return *key.slot;
     if (m_targets.empty()) return nullptr;
     auto it = m_targets.find(key.target);
