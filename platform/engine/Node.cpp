@@ -5,6 +5,7 @@
 #include "Director.h"
 #include "EventDispatcher.h"
 #include "Log.h"
+#include "Prefetch.h"
 #include "Touch.h"
 
 #include <algorithm>
@@ -36,8 +37,8 @@ constexpr std::size_t kNextSiblingsChildren = kNodeAhead;
 template <bool bothLines>
 void prefetchNode(const Node* node) {
     const auto* bytes = reinterpret_cast<const char*>(node);
-    __builtin_prefetch(bytes);
-    if constexpr (bothLines) __builtin_prefetch(bytes + 64);
+    detail::prefetch(bytes);
+    if constexpr (bothLines) detail::prefetch(bytes + 64);
 }
 
 uint8_t scaleByte(uint8_t value, uint8_t factor) {
@@ -70,7 +71,7 @@ void Node::prefetchAhead(const std::vector<Node*>& list, std::size_t i) {
     if (i + 2 < n) {
         // The sibling after next: its children's list, read when the next one is reached.
         const std::vector<Node*>& later = list[i + 2]->m_children;
-        if (!later.empty()) __builtin_prefetch(later.data());
+        if (!later.empty()) detail::prefetch(later.data());
     }
     if (i + 1 < n) {
         const std::vector<Node*>& next = list[i + 1]->m_children;
@@ -431,9 +432,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::prefetchForPass() const {
-    if (m_actionElement) __builtin_prefetch(m_actionElement);
-    if (m_schedulerState) __builtin_prefetch(m_schedulerState);
-    if (m_firstListener) __builtin_prefetch(m_firstListener);
+    if (m_actionElement) detail::prefetch(m_actionElement);
+    if (m_schedulerState) detail::prefetch(m_schedulerState);
+    if (m_firstListener) detail::prefetch(m_firstListener);
 }
 
 void Node::dropRemovedHead() const {
