@@ -266,6 +266,18 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return element && element->paused;
 }
 
+[[gnu::always_inline]] inline void ActionManager::stepAt(Element& element, std::size_t index, Action* action, Node* target, float dt) {
+    action->retain();
+    if (!action->getTarget()) action->startWithTarget(target);
+    action->step(dt);
+    // The step may have removed this action (stop by tag from its own call step).
+    if (element.at(index) == action && action->isDone()) {
+        removeAt(element, index);
+        queue(element);
+    }
+    action->release();
+}
+
 void ActionManager::update(float dt) {
     m_updating = true;
     // The walk closes the holes as it goes: no record is freed while updating, and records added
@@ -281,25 +293,24 @@ void ActionManager::update(float dt) {
             element->slot = static_cast<std::uint32_t>(kept);
         }
         ++kept;
-        if (element->paused || !element->target) continue;
-        const std::size_t actionCount = element->count();
-        if (actionCount == 0) continue;
+        if (element->paused) continue;
         Node* target = element->target;
-        target->retain(); // an action may remove its node; it must live to the end of its step
-        for (std::size_t i = 0; i < actionCount && !element->paused; ++i) {
-            Action* action = element->at(i);
-            if (!action) continue;
-            action->retain();
-            if (!action->getTarget()) action->startWithTarget(target);
-            action->step(dt);
-            // The step may have removed this action (stop by tag from its own call step).
-            if (element->at(i) == action && action->isDone()) {
-                removeAt(*element, i);
-                queue(*element);
-            }
-            action->release();
+        if (!element->rest) {
+            // Most nodes run one action at a time.
+            Action* action = element->first;
+            if (!action || !target) continue;
+            target->retain(); // an action may remove its node; it must live to the end of its step
+            stepAt(*element, 0, action, target, dt);
+            target->release(); // may destroy the node, which only lets go of its record
+            continue;
         }
-        target->release(); // may destroy the node, which only lets go of its record
+        if (!target) continue;
+        target->retain();
+        const std::size_t actionCount = element->count();
+        for (std::size_t i = 0; i < actionCount && !element->paused; ++i) {
+            if (Action* action = element->at(i)) stepAt(*element, i, action, target, dt);
+        }
+        target->release();
     }
     if (kept != elementCount) {
         for (std::size_t e = elementCount; e < m_elements.size(); ++e) {

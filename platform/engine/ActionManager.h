@@ -48,6 +48,7 @@ private:
     void freeElement(Element& element);
     void removeAt(Element& element, std::size_t index); ///< stops and releases; the record is tidied later
     void removeAll(Element& element);                   ///< every action of the element, in order
+    void stepAt(Element& element, std::size_t index, Action* action, Node* target, float dt);
     void queue(Element& element);                       ///< for the sweep
     void settle(Element& element);                      ///< after a removal: tidies now or queues
     void tidy(Element& element);                        ///< frees an emptied record, else closes its gaps
