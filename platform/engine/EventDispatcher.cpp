@@ -85,7 +85,7 @@ bool EventDispatcher::adopt(EventListener* listener, Node* node, int fixedPriori
     return true;
 }
 
-void EventDispatcher::unlinkFromNode(EventListener* listener) {
+inline void EventDispatcher::unlinkFromNode(EventListener* listener) {
     Node* node = listener->m_node;
     if (!node) return;
     (listener->m_previousOnNode ? listener->m_previousOnNode->m_nextOnNode : node->m_firstListener) =
@@ -154,6 +154,9 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 void EventDispatcher::removeListenersOf(Node* node) {
     // All of them come off the node and out of the list before the first one goes: a listener's
     // destruction may call back (its callbacks' captures may hold nodes), and one it adds stays.
+    // The first one's callbacks, which its destruction reads, are two cache lines of their own: ask
+    // for them now, with the line that the walk below reads first.
+    prefetchListeners(node->m_firstListener);
     RefPtr<EventListener> first;
     std::vector<RefPtr<EventListener>> more; // most nodes have one listener
     unsigned types = 0;
@@ -243,23 +246,31 @@ void EventDispatcher::removeAllEventListeners() {
     }
 }
 
-void EventDispatcher::setPausedOn(const Node* node, bool paused) {
+inline void EventDispatcher::setPausedOn(const Node* node, bool paused) {
     bool changed = false;
-    forEachOn(node, [&](EventListener* l) {
-        if (l->m_paused == paused) return;
+    for (EventListener* l = node->m_firstListener; l; l = l->m_nextOnNode) {
+        if (l->m_dispatcher != this || l->m_paused == paused) continue;
         l->m_paused = paused;
         updateRankedFlag(l);
         changed = true;
-    });
+    }
     if (changed) ++m_listenerChanges;
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) { setPausedOn(node, true); });
+    if (!recursive) {
+        if (target) setPausedOn(target, true);
+        return;
+    }
+    forTargets(target, true, [&](Node* node) { setPausedOn(node, true); });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    forTargets(target, recursive, [&](Node* node) { setPausedOn(node, false); });
+    if (!recursive) {
+        if (target) setPausedOn(target, false);
+        return;
+    }
+    forTargets(target, true, [&](Node* node) { setPausedOn(node, false); });
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
@@ -288,7 +299,7 @@ void EventDispatcher::listenerChanged(const EventListener* listener) {
     updateRankedFlag(listener);
 }
 
-void EventDispatcher::updateRankedFlag(const EventListener* listener) const {
+inline void EventDispatcher::updateRankedFlag(const EventListener* listener) const {
     const Ranking& ranking = rankingOf(listener->m_type);
     // NOTE: a stale ranking is rebuilt before any dispatch reads it (so are those a node's exit made
     // stale: it moves the scene-graph revision); only dispatches already walking it read its flags,
