@@ -7,6 +7,7 @@
 #include "EventListenerTouchOneByOne.h"
 #include "Log.h"
 #include "Node.h"
+#include "Prefetch.h"
 #include "Scene.h"
 #include "Touch.h"
 
@@ -23,8 +24,8 @@ constexpr std::size_t kBeganPrefetchDistance = 8;
 /// capture kept in place) into the cache.
 inline void prefetchBegan(const EventListener* listener) {
     const auto* callback = &static_cast<const EventListenerTouchOneByOne*>(listener)->onTouchBegan;
-    __builtin_prefetch(callback);
-    __builtin_prefetch(reinterpret_cast<const char*>(callback) + sizeof(*callback) - 1);
+    detail::prefetch(callback);
+    detail::prefetch(reinterpret_cast<const char*>(callback) + sizeof(*callback) - 1);
 }
 
 } // namespace
@@ -217,9 +218,9 @@ void EventDispatcher::forgetNode(Node* node) {
 void EventDispatcher::prefetchListeners(const EventListener* first) {
     // The pool keeps a one-by-one listener in three cache lines: the fields and two of callbacks.
     const auto* bytes = reinterpret_cast<const char*>(first);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + 128);
+    detail::prefetch(bytes);
+    detail::prefetch(bytes + 64);
+    detail::prefetch(bytes + 128);
 }
 
 void EventDispatcher::removeAllEventListeners() {
