@@ -11,6 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace {
 
 void BM_EngineFrameOf1000EasedMoves(benchmark::State& state) {
@@ -71,6 +75,39 @@ void BM_SceneTeardown(benchmark::State& state) {
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_SceneTeardown)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+/// Builds a running scene of `count` nodes and times its teardown alone, in milliseconds.
+double timedTeardown(Host& host, int count) {
+    bigScene(host, count);
+    engine::Scene* empty = engine::Scene::create();
+    const auto start = std::chrono::steady_clock::now();
+    host.runScene(empty);
+    host.step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+/// The teardowns of 3,000 and 10,000 nodes in turn, in the same run, so that both sizes meet the
+/// same state of the machine: their medians and how many times the smaller one the larger costs.
+void BM_SceneTeardownLinearity(benchmark::State& state) {
+    Host host;
+    std::vector<double> small;
+    std::vector<double> large;
+    for (auto _ : state) {
+        small.push_back(timedTeardown(host, 3000));
+        large.push_back(timedTeardown(host, 10000));
+        state.SetIterationTime((small.back() + large.back()) / 1000.0);
+    }
+    if (small.empty()) return;
+    state.counters["ms3000"] = median(small);
+    state.counters["ms10000"] = median(large);
+    state.counters["ratio"] = median(large) / median(small);
+}
+BENCHMARK(BM_SceneTeardownLinearity)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// `removeAllChildren` of a running layer of `state.range(0)` direct children, each with an action.
 void BM_RemoveAllChildren(benchmark::State& state) {
