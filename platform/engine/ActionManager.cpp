@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "Node.h"
+#include "SlotList.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -109,8 +110,7 @@ inline void ActionManager::freeElement(Element& element) {
 }
 
 void ActionManager::closeHoles() {
-    std::erase(m_elements, nullptr);
-    for (std::size_t i = 0; i < m_elements.size(); ++i) m_elements[i]->slot = static_cast<std::uint32_t>(i);
+    detail::closeHoles(m_elements, [](Element& element) -> std::uint32_t& { return element.slot; });
     m_holes = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "Node.h"
 #include "Prefetch.h"
 #include "Scene.h"
+#include "SlotList.h"
 #include "Touch.h"
 
 #include <algorithm>
@@ -140,8 +141,7 @@ inline void EventDispatcher::finishRemoval(unsigned types, std::size_t count) {
 }
 
 void EventDispatcher::compact() {
-    std::erase_if(m_listeners, [](const RefPtr<EventListener>& l) { return !l; });
-    for (std::size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->m_slot = static_cast<std::uint32_t>(i);
+    detail::closeHoles(m_listeners, [](EventListener& listener) -> std::uint32_t& { return listener.m_slot; });
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {

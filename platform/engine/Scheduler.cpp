@@ -2,6 +2,7 @@
 
 #include "Node.h"
 #include "PoolAllocated.h"
+#include "SlotList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,8 +72,7 @@ constexpr std::size_t kFewHoles = 64; // below this many, adding leaves the hole
 /// Drops the holes of a list of records that know their place in it.
 template <class T>
 void closeHoles(std::vector<std::unique_ptr<T>>& list, std::size_t& holes) {
-    std::erase(list, nullptr);
-    for (std::size_t i = 0; i < list.size(); ++i) list[i]->slot = static_cast<std::uint32_t>(i);
+    detail::closeHoles(list, [](T& record) -> std::uint32_t& { return record.slot; });
     holes = 0;
 }
 
