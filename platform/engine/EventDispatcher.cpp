@@ -196,11 +196,7 @@ void EventDispatcher::forTargets(Node* target, bool recursive, Fn&& fn) {
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
-    if (!recursive) {
-        if (target && target->m_firstListener) removeListenersOf(target);
-        return;
-    }
-    forTargets(target, true, [&](Node* node) {
+    forTargets(target, recursive, [&](Node* node) {
         if (node->m_firstListener) removeListenersOf(node);
     });
 }
@@ -249,29 +245,21 @@ void EventDispatcher::removeAllEventListeners() {
 
 inline void EventDispatcher::setPausedOn(const Node* node, bool paused) {
     bool changed = false;
-    for (EventListener* l = node->m_firstListener; l; l = l->m_nextOnNode) {
-        if (l->m_dispatcher != this || l->m_paused == paused) continue;
+    forEachOn(node, [&](EventListener* l) {
+        if (l->m_paused == paused) return;
         l->m_paused = paused;
         updateRankedFlag(l);
         changed = true;
-    }
+    });
     if (changed) ++m_listenerChanges;
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    if (!recursive) {
-        if (target) setPausedOn(target, true);
-        return;
-    }
-    forTargets(target, true, [&](Node* node) { setPausedOn(node, true); });
+    forTargets(target, recursive, [&](Node* node) { setPausedOn(node, true); });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    if (!recursive) {
-        if (target) setPausedOn(target, false);
-        return;
-    }
-    forTargets(target, true, [&](Node* node) { setPausedOn(node, false); });
+    forTargets(target, recursive, [&](Node* node) { setPausedOn(node, false); });
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {

@@ -59,10 +59,6 @@ public:
     /// New priority of a fixed-priority listener (not 0); scene-graph listeners are left alone.
     void setPriority(EventListener* listener, int fixedPriority);
 
-    /// Asks the caches for what the removal of a node's listeners reads: the first listener whole,
-    /// callbacks included (life-cycle passes call it a few nodes ahead, with the node's first one).
-    static void prefetchListeners(const EventListener* first);
-
     /// The global switch: while off, every touch and key is dropped.
     void setEnabled(bool enabled) { m_enabled = enabled; }
     [[nodiscard]] bool isEnabled() const { return m_enabled; }
@@ -136,6 +132,9 @@ private:
     void finishRemoval(unsigned types, std::size_t count);
     /// Removes the node's listeners of this dispatcher, as `removeEventListenersForTarget` without recursion.
     void removeListenersOf(Node* node);
+    /// Asks the caches for what that removal reads of the node's first listener: all of it,
+    /// callbacks included.
+    static void prefetchListeners(const EventListener* first);
     void setPausedOn(const Node* node, bool paused);
     /// Closes the holes removals left in the list, keeping the order of registration.
     void compact();
