@@ -109,8 +109,13 @@ inline void ActionManager::freeElement(Element& element) {
     }
 }
 
+namespace {
+// Where a record is listed.
+constexpr auto slotOf = [](ActionManager::Element& element) -> std::uint32_t& { return element.slot; };
+} // namespace
+
 void ActionManager::closeHoles() {
-    detail::closeHoles(m_elements, [](Element& element) -> std::uint32_t& { return element.slot; });
+    detail::closeHoles(m_elements, slotOf);
     m_holes = 0;
 }
 
@@ -285,14 +290,8 @@ void ActionManager::update(float dt) {
     const std::size_t elementCount = m_elements.size();
     std::size_t kept = 0;
     for (std::size_t e = 0; e < elementCount; ++e) {
-        Element* element = m_elements[e];
-        if (!element) continue;
-        if (kept != e) {
-            m_elements[kept] = element;
-            m_elements[e] = nullptr;
-            element->slot = static_cast<std::uint32_t>(kept);
-        }
-        ++kept;
+        if (!m_elements[e]) continue;
+        Element* element = &detail::keepAt(m_elements, e, kept++, slotOf);
         if (element->paused) continue;
         Node* target = element->target;
         if (!element->rest) {
@@ -313,11 +312,7 @@ void ActionManager::update(float dt) {
         target->release();
     }
     if (kept != elementCount) {
-        for (std::size_t e = elementCount; e < m_elements.size(); ++e) {
-            m_elements[kept] = m_elements[e];
-            m_elements[kept]->slot = static_cast<std::uint32_t>(kept);
-            ++kept;
-        }
+        for (std::size_t e = elementCount; e < m_elements.size(); ++e) detail::keepAt(m_elements, e, kept++, slotOf);
         m_elements.resize(kept);
     }
     m_holes = 0;

@@ -69,22 +69,14 @@ struct Scheduler::UpdateEntry : detail::PoolAllocated {
 namespace {
 constexpr std::size_t kFewHoles = 64; // below this many, adding leaves the holes to the update
 
+// Where a timer or an update entry is listed.
+constexpr auto slotOf = [](auto& record) -> std::uint32_t& { return record.slot; };
+
 /// Drops the holes of a list of records that know their place in it.
 template <class T>
 void closeHoles(std::vector<std::unique_ptr<T>>& list, std::size_t& holes) {
-    detail::closeHoles(list, [](T& record) -> std::uint32_t& { return record.slot; });
+    detail::closeHoles(list, slotOf);
     holes = 0;
-}
-
-/// The update's walk: the record at `from`, moved down to `kept` over the holes before it.
-template <class T>
-T* keepAt(std::vector<std::unique_ptr<T>>& list, std::size_t from, std::size_t kept) {
-    T* record = list[from].get();
-    if (kept != from) {
-        list[kept] = std::move(list[from]);
-        record->slot = static_cast<std::uint32_t>(kept);
-    }
-    return record;
 }
 
 /// Destroys a record now and leaves a hole; an all-holes list is emptied.
@@ -421,7 +413,7 @@ void Scheduler::update(float dt) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_updates.size(); ++i) {
         if (!m_updates[i]) continue;
-        UpdateEntry& entry = *keepAt(m_updates, i, kept++);
+        UpdateEntry& entry = detail::keepAt(m_updates, i, kept++, slotOf);
         if (entry.dead || entry.state->paused) continue;
         callHolding(entry.keep, entry.callback, dt);
     }
@@ -432,7 +424,7 @@ void Scheduler::update(float dt) {
     kept = 0;
     for (std::size_t i = 0; i < timerCount; ++i) {
         if (!m_timers[i]) continue;
-        Timer& timer = *keepAt(m_timers, i, kept++);
+        Timer& timer = detail::keepAt(m_timers, i, kept++, slotOf);
         if (timer.dead || timer.state->paused) continue;
         timer.elapsed += dt;
         const double due = timer.useDelay ? timer.delay : timer.interval;
@@ -451,7 +443,7 @@ void Scheduler::update(float dt) {
         }
         if (!timer.dead && timer.repeat != REPEAT_FOREVER && timer.timesExecuted > timer.repeat) killTimer(timer);
     }
-    for (std::size_t i = timerCount; i < m_timers.size(); ++i) keepAt(m_timers, i, kept++);
+    for (std::size_t i = timerCount; i < m_timers.size(); ++i) detail::keepAt(m_timers, i, kept++, slotOf);
     m_timers.resize(kept);
     m_timerHoles = 0;
 
