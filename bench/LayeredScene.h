@@ -5,11 +5,12 @@
 #include "Node.h"
 #include "Scene.h"
 
-/// Runs a new scene of `count` nodes in layers of 50 (layer z 0 to 2, node z 0 to 4) and hands each
+#include <utility>
+
+/// Runs `scene` with `count` nodes in layers of 50 (layer z 0 to 2, node z 0 to 4) and hands each
 /// node with its index to `decorate` (listeners, actions, timers).
 template <class Decorate>
-engine::Scene* layeredScene(Host& host, int count, Decorate&& decorate) {
-    engine::Scene* scene = engine::Scene::create();
+engine::Scene* layeredScene(Host& host, engine::Scene* scene, int count, Decorate&& decorate) {
     host.runScene(scene);
     host.step();
     engine::Node* layer = nullptr;
@@ -23,4 +24,10 @@ engine::Scene* layeredScene(Host& host, int count, Decorate&& decorate) {
         decorate(node, i);
     }
     return scene;
+}
+
+/// The same in a new plain scene.
+template <class Decorate>
+engine::Scene* layeredScene(Host& host, int count, Decorate&& decorate) {
+    return layeredScene(host, engine::Scene::create(), count, std::forward<Decorate>(decorate));
 }

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <vector>
 
@@ -41,9 +42,9 @@ BENCHMARK(BM_EngineFrameOf1000EasedMoves)->Unit(benchmark::kMicrosecond);
 
 /// A running scene of `count` nodes in layers, each node with an action, every other one with a
 /// touch listener, every fifth with a per-frame update and a timer.
-engine::Scene* bigScene(Host& host, int count) {
+engine::Scene* bigScene(Host& host, int count, engine::Scene* scene = engine::Scene::create()) {
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    engine::Scene* scene = layeredScene(host, count, [&](engine::Node* node, int i) {
+    layeredScene(host, scene, count, [&](engine::Node* node, int i) {
         node->runAction(engine::RepeatForever::create(engine::MoveBy::create(1.f, {1.f, 0.f})));
         if (i % 2 == 0) {
             auto* listener = engine::EventListenerTouchOneByOne::create();
@@ -108,6 +109,91 @@ void BM_SceneTeardownLinearity(benchmark::State& state) {
     state.counters["ratio"] = median(large) / median(small);
 }
 BENCHMARK(BM_SceneTeardownLinearity)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// What a teardown took pass by pass, in microseconds, and when the destruction began.
+struct TeardownTimes {
+    enum Pass { ExitTransition, Exit, Cleanup, Destruction, PassCount };
+    using Clock = std::chrono::steady_clock;
+
+    std::array<double, PassCount> micros{};
+    Clock::time_point destructionStart{};
+};
+
+/// A scene that times its own teardown pass by pass, each over the whole tree: the exit transition,
+/// the exit, the clean-up, and its destruction with the children's.
+class PassTimedScene : public engine::Scene {
+public:
+    static PassTimedScene* create(TeardownTimes& times) {
+        auto* scene = new PassTimedScene(times);
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    void onExitTransitionDidStart() override {
+        timed(TeardownTimes::ExitTransition, [this] { Scene::onExitTransitionDidStart(); });
+    }
+    void onExit() override { timed(TeardownTimes::Exit, [this] { Scene::onExit(); }); }
+    void cleanup() override { timed(TeardownTimes::Cleanup, [this] { Scene::cleanup(); }); }
+    ~PassTimedScene() override { m_times.destructionStart = TeardownTimes::Clock::now(); }
+
+private:
+    explicit PassTimedScene(TeardownTimes& times) : m_times(times) {}
+    template <class Fn>
+    void timed(TeardownTimes::Pass pass, Fn&& fn) {
+        const auto start = TeardownTimes::Clock::now();
+        fn();
+        m_times.micros[pass] = std::chrono::duration<double, std::micro>(TeardownTimes::Clock::now() - start).count();
+    }
+
+    TeardownTimes& m_times; // outlives the scene
+};
+
+/// Builds a running scene of `count` nodes and times its teardown pass by pass, the destruction to
+/// the end of the frame of the swap; false if the scene outlived that frame.
+bool timedTeardownByPass(Host& host, int count, TeardownTimes& times) {
+    times = {};
+    bigScene(host, count, PassTimedScene::create(times));
+    engine::Scene* empty = engine::Scene::create();
+    host.runScene(empty);
+    host.step();
+    const auto end = TeardownTimes::Clock::now();
+    if (times.destructionStart == TeardownTimes::Clock::time_point{}) return false;
+    times.micros[TeardownTimes::Destruction] =
+        std::chrono::duration<double, std::micro>(end - times.destructionStart).count();
+    return true;
+}
+
+/// The same-run teardowns of 3,000 and 10,000 nodes, pass by pass: for each pass, how many times the
+/// smaller scene's the larger one's costs (the medians'), to show which pass grows faster than the
+/// scene. The exit transition reads one line of each node and nothing else.
+void BM_SceneTeardownByPass(benchmark::State& state) {
+    constexpr int kSizes[2] = {3000, 10000};
+    TeardownTimes times; // before the host: a scene that outlives its frame goes with the host
+    Host host;
+    std::array<std::array<std::vector<double>, TeardownTimes::PassCount>, 2> micros;
+    for (auto _ : state) {
+        double total = 0.0;
+        for (int size = 0; size < 2; ++size) {
+            if (!timedTeardownByPass(host, kSizes[size], times)) {
+                state.SkipWithError("the torn-down scene outlived the frame of the swap");
+                break;
+            }
+            for (int pass = 0; pass < TeardownTimes::PassCount; ++pass) {
+                micros[size][pass].push_back(times.micros[pass]);
+                total += times.micros[pass];
+            }
+        }
+        if (state.error_occurred()) break;
+        state.SetIterationTime(total / 1e6);
+    }
+    if (state.error_occurred() || micros[1][0].empty()) return;
+    static constexpr const char* kNames[TeardownTimes::PassCount] = {"exitTransition", "exit", "cleanup",
+                                                                     "destruction"};
+    for (int pass = 0; pass < TeardownTimes::PassCount; ++pass) {
+        state.counters[kNames[pass]] = median(micros[1][pass]) / median(micros[0][pass]);
+    }
+}
+BENCHMARK(BM_SceneTeardownByPass)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// `removeAllChildren` of a running layer of `state.range(0)` direct children, each with an action.
 void BM_RemoveAllChildren(benchmark::State& state) {
