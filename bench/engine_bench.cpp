@@ -164,13 +164,15 @@ bool timedTeardownByPass(Host& host, int count, TeardownTimes& times) {
 }
 
 /// The same-run teardowns of 3,000 and 10,000 nodes, pass by pass: for each pass, how many times the
-/// smaller scene's the larger one's costs (the medians'), to show which pass grows faster than the
-/// scene. The exit transition reads one line of each node and nothing else.
+/// smaller scene's the larger one's costs (the medians'), and the same for the four together
+/// (`whole`), to show which pass grows faster than the scene. The exit transition reads one line of
+/// each node and nothing else.
 void BM_SceneTeardownByPass(benchmark::State& state) {
     constexpr int kSizes[2] = {3000, 10000};
     TeardownTimes times; // before the host: a scene that outlives its frame goes with the host
     Host host;
     std::array<std::array<std::vector<double>, TeardownTimes::PassCount>, 2> micros;
+    std::array<std::vector<double>, 2> wholes;
     for (auto _ : state) {
         double total = 0.0;
         for (int size = 0; size < 2; ++size) {
@@ -178,15 +180,19 @@ void BM_SceneTeardownByPass(benchmark::State& state) {
                 state.SkipWithError("the torn-down scene outlived the frame of the swap");
                 break;
             }
+            double whole = 0.0;
             for (int pass = 0; pass < TeardownTimes::PassCount; ++pass) {
                 micros[size][pass].push_back(times.micros[pass]);
-                total += times.micros[pass];
+                whole += times.micros[pass];
             }
+            wholes[size].push_back(whole);
+            total += whole;
         }
         if (state.error_occurred()) break;
         state.SetIterationTime(total / 1e6);
     }
-    if (state.error_occurred() || micros[1][0].empty()) return;
+    if (state.error_occurred() || wholes[1].empty()) return;
+    state.counters["whole"] = median(wholes[1]) / median(wholes[0]);
     static constexpr const char* kNames[TeardownTimes::PassCount] = {"exitTransition", "exit", "cleanup",
                                                                      "destruction"};
     for (int pass = 0; pass < TeardownTimes::PassCount; ++pass) {
