@@ -77,9 +77,9 @@ void BM_SceneTeardown(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneTeardown)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
-/// Builds a running scene of `count` nodes and times its teardown alone, in milliseconds.
-double timedTeardown(Host& host, int count) {
-    bigScene(host, count);
+/// Builds a running scene of `count` nodes in `scene` and times its teardown alone, in milliseconds.
+double timedTeardown(Host& host, int count, engine::Scene* scene = engine::Scene::create()) {
+    bigScene(host, count, scene);
     engine::Scene* empty = engine::Scene::create();
     const auto start = std::chrono::steady_clock::now();
     host.runScene(empty);
@@ -152,10 +152,7 @@ private:
 /// the end of the frame of the swap; false if the scene outlived that frame.
 bool timedTeardownByPass(Host& host, int count, TeardownTimes& times) {
     times = {};
-    bigScene(host, count, PassTimedScene::create(times));
-    engine::Scene* empty = engine::Scene::create();
-    host.runScene(empty);
-    host.step();
+    timedTeardown(host, count, PassTimedScene::create(times));
     const auto end = TeardownTimes::Clock::now();
     if (times.destructionStart == TeardownTimes::Clock::time_point{}) return false;
     times.micros[TeardownTimes::Destruction] =
